@@ -102,6 +102,13 @@ Beeper& silentBeeper();
 MemoryStatus& systemMemory();
 CursorService& rememberedCursor();
 
+// The service in force, or its default when the slot has been left empty.
+Clock& activeClock();
+MessagePresenter& activePresenter();
+Beeper& activeBeeper();
+MemoryStatus& activeMemory();
+CursorService& activeCursor();
+
 // Sets one service for the lifetime of the object and puts the previous one
 // back when it goes (for tests and for the command-line tool).
 template <typename T>

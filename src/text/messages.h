@@ -6,6 +6,7 @@
 // 3 shows an error ("error") with Abort, Retry and Ignore.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace text {
@@ -31,5 +32,6 @@ void PushOwner(void* window);
 void PopOwner();
 void* TopOwner();
 int OwnerDepth();
+void ResetOwners();  // at program end: the stack is emptied
 
 }  // namespace text
