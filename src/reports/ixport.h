@@ -1,0 +1,67 @@
+// The export file ("IxportFile"): the one text file at a time through which
+// the program writes and reads its export and import files. It opens or
+// creates the file by name, writes and reads it line by line, counts the
+// lines, drives an optional progress counter and reports on closing how many
+// lines were moved and how long it took.
+//
+// File format. Lines are Windows-1252 bytes ended by CR LF when written.
+// Reading accepts CR LF, a lone LF and a lone CR as line ends, and a last
+// line without any line end. A line longer than 255 characters is cut at 255
+// and the rest of that line is skipped. Every other byte, NUL and Ctrl-Z
+// included, is part of the line (IxportField turns control characters into
+// blanks). Read lines pass through FromOem, so files with OEM letters from
+// older versions read correctly.
+//
+// The file dialogs belong to the window layer; it asks the user for the name
+// and then calls IxportOpen or IxportCreate.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace reports {
+
+constexpr std::size_t MaxIxportLineLen = 255;
+constexpr char IxportCreateMode = 'C';
+constexpr char IxportOpenMode = 'O';
+
+// The main window's caption, written in the first comment line of a created
+// file. Starts as the program's own caption; the frame may set it.
+const std::string& MainWindowCaption();
+void SetMainWindowCaption(const std::string& caption);
+
+// Opens (mode 'O', for reading) or creates (mode 'C', emptied when it
+// exists) the named file. counters > 0 opens a cancellable progress counter
+// owned by owner with counters as its last line. A created file whose name
+// does not end in .xml, .css, .xsl, .htm, .html or .pdf (compared with case)
+// starts with the line: comment character, blank, main window's caption.
+// Returns whether the file is open; the message line tells why not.
+// Every open attempt, also a failed one, is followed by one IxportClose.
+bool IxportOpen(void* owner, char comment, char mode, const std::string& fileName, int counters);
+bool IxportCreate(void* owner, char comment, const std::string& fileName, int counters);
+
+struct IxportTotals {
+    std::int64_t total = 0;     // sum of the IxportProgress values
+    std::int64_t reserved = 0;  // always 0
+    std::int64_t lines = 0;     // lines read or written
+};
+IxportTotals IxportClose();
+
+bool IxportWriteLn(const std::string& text);
+bool IxportWriteLnCounted(const std::string& text, std::int64_t& bytes);
+bool IxportWrite(const std::string& bytes);  // no line end; flushed
+
+bool IxportReadLn(std::string& line);  // false at the end of the file
+bool IxportEof();
+
+void IxportProgress(const std::string& text, std::int64_t value, std::int64_t count);
+
+// Field n (from 1) of a line split at sep; control characters and byte 255
+// become blanks, trailing blanks are removed. Empty when there is no such field.
+std::string IxportField(const std::string& line, char sep, int n);
+
+// State for callers and tests.
+bool IxportIsOpen();
+int IxportResult();  // result code of the last file operation, 0 = success
+
+}  // namespace reports
