@@ -358,6 +358,20 @@ std::string IxportField(const std::string& line, char sep, int n) {
     return field;
 }
 
+int IxportScan(const std::string& fileName, const IxportLineVisitor& visit) {
+    int result = kOk;
+    FILE* f = openRegularFile(fileName, false, result);
+    if (f == nullptr) return result;
+    LineReader reader(f);
+    std::string line;
+    std::int64_t number = 0;
+    while (reader.readLine(line, result)) {
+        if (!visit(text::FromOem(line), ++number)) break;
+    }
+    std::fclose(f);
+    return result;
+}
+
 bool IxportIsOpen() { return state().open; }
 int IxportResult() { return state().result; }
 

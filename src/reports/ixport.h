@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace reports {
@@ -59,6 +60,14 @@ void IxportProgress(const std::string& text, std::int64_t value, std::int64_t co
 // Field n (from 1) of a line split at sep; control characters and byte 255
 // become blanks, trailing blanks are removed. Empty when there is no such field.
 std::string IxportField(const std::string& line, char sep, int n);
+
+// Reads the named file line by line exactly as IxportReadLn would, without
+// touching the open export file, its counts or the message line: for checking
+// a whole file before anything is done with it. visit gets each line and its
+// number (from 1) and returns false to stop early. Returns the result code:
+// 0 when the file was read to its end or visit stopped.
+using IxportLineVisitor = std::function<bool(const std::string& line, std::int64_t number)>;
+int IxportScan(const std::string& fileName, const IxportLineVisitor& visit);
 
 // State for callers and tests.
 bool IxportIsOpen();

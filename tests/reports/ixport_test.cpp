@@ -120,6 +120,24 @@ TEST_P(IxportReadTest, LinesAreReadAsDocumented) {
     EXPECT_EQ(readAll("in.txt"), GetParam().lines);
 }
 
+TEST_P(IxportReadTest, ScanningGivesTheSameLinesAndLeavesTheMessageLine) {
+    writeRaw("in.txt", GetParam().bytes);
+    text::SetLastMessage("before");
+    std::vector<std::string> lines;
+    std::int64_t lastNumber = 0;
+    EXPECT_EQ(IxportScan(path("in.txt"),
+                         [&](const std::string& line, std::int64_t number) {
+                             lines.push_back(line);
+                             lastNumber = number;
+                             return true;
+                         }),
+              0);
+    EXPECT_EQ(lines, GetParam().lines);
+    EXPECT_EQ(lastNumber, static_cast<std::int64_t>(GetParam().lines.size()));
+    EXPECT_EQ(text::LastMessage(), "before");
+    EXPECT_FALSE(IxportIsOpen());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Files, IxportReadTest,
     ::testing::Values(
@@ -207,6 +225,14 @@ INSTANTIATE_TEST_SUITE_P(
                       OpenFailure{"nofolder/new.bfr", IxportCreateMode, "Filv\xE4gen ej funnen"},
                       OpenFailure{"folder", IxportOpenMode, "Fil\xE5tkomst f\xF6rv\xE4gras"},
                       OpenFailure{"folder", IxportCreateMode, "Fil\xE5tkomst f\xF6rv\xE4gras"}));
+
+TEST_F(IxportTest, ScanStopsWhenAskedAndReportsAMissingFile) {
+    writeRaw("in.txt", "a\nb\nc\n");
+    int seen = 0;
+    EXPECT_EQ(IxportScan(path("in.txt"), [&](const std::string&, std::int64_t) { return ++seen < 2; }), 0);
+    EXPECT_EQ(seen, 2);
+    EXPECT_EQ(IxportScan(path("none.txt"), [](const std::string&, std::int64_t) { return true; }), 2);
+}
 
 TEST_F(IxportTest, ReadingAWrittenFileAndWritingAReadFileFail) {
     writeRaw("in.txt", "line\r\n");
