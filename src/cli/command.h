@@ -6,7 +6,13 @@
 //       "check file blocks for damage", &storeCheck};
 //
 // Exit status: 0 success, 1 the operation failed (message on stderr in the
-// program's own words), 2 usage error.
+// program's own words), 2 usage error, 8 too little memory to start.
+//
+// Before a command runs the tool loads the configuration (unless the command
+// is registered with ConfigUse::NotNeeded) and fills Context::dataDir from
+// it; afterwards it writes the configuration back. Message boxes are printed
+// on standard error; a question is answered Yes only with --yes. The working
+// directory stays the caller's: commands use Context::dataDir.
 #pragma once
 
 #include <functional>
@@ -18,6 +24,9 @@ namespace cli {
 constexpr int ExitOk = 0;
 constexpr int ExitFailed = 1;
 constexpr int ExitUsage = 2;
+constexpr int ExitNoMemory = 8;
+
+enum class ConfigUse { Needed, NotNeeded };
 
 struct Context {
     std::vector<std::string> args;  // arguments after "group name", global options removed
@@ -41,11 +50,13 @@ struct Command {
     std::string usage;  // argument summary
     std::string help;   // one line
     CommandFn run;
+    ConfigUse config = ConfigUse::Needed;
 };
 
 class CommandRegistration {
 public:
-    CommandRegistration(std::string group, std::string name, std::string usage, std::string help, CommandFn run);
+    CommandRegistration(std::string group, std::string name, std::string usage, std::string help, CommandFn run,
+                        ConfigUse config = ConfigUse::Needed);
 };
 
 const std::vector<Command>& Commands();

@@ -1,12 +1,19 @@
 // bftulo: the bookkeeping without windows. Parses the global options, finds
-// the command among the registered ones and runs it.
+// the command among the registered ones and runs it between the start and
+// the end of the configuration.
 #include "cli/command.h"
 
-#include <cstdio>
-#include <iostream>
-#include <map>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+
+#include "frame/glodefs.h"
+#include "platform/services.h"
 #include "text/codepage.h"
+#include "text/messages.h"
 
 namespace cli {
 
@@ -14,6 +21,55 @@ namespace {
 std::vector<Command>& registry() {
     static std::vector<Command> commands;
     return commands;
+}
+
+// Message boxes on standard error. A question is answered Yes only when the
+// user gave --yes; information is acknowledged, an error box aborts.
+class ConsoleBoxes : public platform::MessagePresenter {
+public:
+    explicit ConsoleBoxes(bool yes) : yes_(yes) {}
+    int show(int boxClass, const std::string& captionUtf8, const std::string& textUtf8) override {
+        std::cerr << captionUtf8 << ": " << textUtf8 << std::endl;
+        switch (boxClass) {
+            case platform::ClassQuestion: return yes_ ? platform::BoxYes : platform::BoxNo;
+            case platform::ClassInformation: return platform::BoxOk;
+            default: return platform::BoxAbort;
+        }
+    }
+private:
+    bool yes_;
+};
+
+std::string workingDirectory() {
+    std::unique_ptr<char, decltype(&std::free)> cwd(::getcwd(nullptr, 0), &std::free);
+    return cwd ? std::string(cwd.get()) : std::string();
+}
+
+// Loads the configuration, runs the command and writes the configuration
+// back. The configuration changes to the data directory; the caller's
+// working directory is restored so that paths on the command line keep
+// their meaning.
+int runWithConfig(const Command& c, Context& ctx) {
+    const std::string callerDir = workingDirectory();
+    const unsigned serial = text::LastMessageSerial();
+    const int started = frame::EnvInit(frame::ThisProgramIndex, true);
+    if (started == frame::EnvInitNoMemory) return ExitNoMemory;
+    if (started != frame::EnvInitOk) return ExitFailed;
+    frame::LoadProgramSlots();
+    if (text::LastMessageSerial() != serial && !text::LastMessage().empty()) PrintError(text::LastMessage());
+    if (!callerDir.empty() && ::chdir(callerDir.c_str()) != 0)
+        PrintError("Kan ej byta tillbaka till \"" + text::Utf8ToAnsi(callerDir) + "\"");
+    if (!ctx.dataDirGiven) ctx.dataDir = frame::CurrentDataDir();
+    const int result = c.run(ctx);
+    frame::StoreProgramSlots();
+    frame::EnvExit();
+    return result;
+}
+
+int runCommand(const Command& c, Context& ctx) {
+    ConsoleBoxes boxes(ctx.yes);
+    platform::ScopedService<platform::MessagePresenter> presenter(platform::services().presenter, &boxes);
+    return c.config == ConfigUse::Needed ? runWithConfig(c, ctx) : c.run(ctx);
 }
 
 void printHelp(std::ostream& out) {
@@ -29,8 +85,9 @@ void printHelp(std::ostream& out) {
 }  // namespace
 
 CommandRegistration::CommandRegistration(std::string group, std::string name, std::string usage, std::string help,
-                                         CommandFn run) {
-    registry().push_back(Command{std::move(group), std::move(name), std::move(usage), std::move(help), std::move(run)});
+                                         CommandFn run, ConfigUse config) {
+    registry().push_back(
+        Command{std::move(group), std::move(name), std::move(usage), std::move(help), std::move(run), config});
 }
 
 const std::vector<Command>& Commands() { return registry(); }
@@ -119,7 +176,7 @@ int main(int argc, char** argv) {
         bool top = c.group.empty() && words[0] == c.name;
         if (!grouped && !top) continue;
         ctx.args.assign(words.begin() + (grouped ? 2 : 1), words.end());
-        return c.run(ctx);
+        return runCommand(c, ctx);
     }
     std::cerr << "bftulo: okänt kommando '" << words[0] << (words.size() > 1 ? " " + words[1] : std::string()) << "'\n";
     printHelp(std::cerr);

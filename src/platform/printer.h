@@ -1,0 +1,60 @@
+// The printer service: which printers exist, which one is the default and
+// with what paper, orientation and margins, and whether a printer can be
+// selected by its device name. The configuration keeps the answers in the
+// printer part of every print setup.
+//
+// Nothing here depends on Qt. The program's frame supplies a default that
+// always offers one printer writing PDF files; the window layer installs an
+// implementation over the desktop's printers (CUPS) in printerServiceSlot().
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Paper codes as stored in the print setups.
+constexpr int PaperA4 = 9;
+constexpr int PaperEnvelopeDL = 27;
+constexpr int PaperFanfoldGerman = 40;
+
+constexpr int OrientationPortrait = 1;
+constexpr int OrientationLandscape = 2;
+
+// Names of a printer, UTF-8.
+struct PrinterInfo {
+    std::string deviceName;  // the name the user sees and selects by
+    std::string driverName;
+    std::string portName;
+};
+
+// A printer with its default page.
+struct PrinterSetup {
+    PrinterInfo names;
+    int orientation = OrientationPortrait;
+    int paperCode = PaperA4;
+    // Page margins in hundredths of a millimetre.
+    int marginLeft = 0;
+    int marginTop = 0;
+    int marginRight = 0;
+    int marginBottom = 0;
+};
+
+class PrinterService {
+public:
+    virtual ~PrinterService() = default;
+    virtual std::vector<PrinterInfo> printers() const = 0;
+    // The default printer. False when there is none; errorCode then tells why
+    // (the service's own number, shown to the user in the message line).
+    virtual bool defaultPrinter(PrinterSetup& out, int& errorCode) const = 0;
+    virtual bool canSelect(const std::string& deviceName) const = 0;
+};
+
+// The service in force; nullptr means the frame's built-in default. Replace
+// it with platform::ScopedService (services.h) in tests.
+inline PrinterService*& printerServiceSlot() {
+    static PrinterService* service = nullptr;
+    return service;
+}
+
+}  // namespace platform
