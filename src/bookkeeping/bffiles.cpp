@@ -1,0 +1,172 @@
+// Opening and closing the base file of the data directory and the three file
+// blocks of a base, creating a base's files, and the start and end of the
+// bookkeeping as a whole.
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "bookkeeping/bfdata.h"
+#include "frame/glodefs.h"
+#include "text/codepage.h"
+#include "text/messages.h"
+
+namespace bf {
+
+namespace {
+
+constexpr const char* DataExt = ".DAT";
+constexpr int MsgFilesOpen = 31;     // "Filerna öppna...."
+constexpr int MsgNoDataFiles = 7;    // "Datafiler saknas/ ej i aktuellt bibliotek"
+constexpr int MsgFilesClosed = 33;   // "Filerna stängda.."
+constexpr int KindInformation = 201;
+
+bool StoreStarted = false;
+
+const std::vector<isam::KeyInfo> KontoKeys{{KontoKeyLen, 1}};
+const std::vector<isam::KeyInfo> SumsKeys{{SumsKeyLen, 1}};
+
+void ReportStoreError() { text::SetLastMessage(text::ErrorText(isam::IsamError)); }
+
+// The data file of BfTulo exists but is no whole number of base records.
+bool BaseFileDamaged() {
+    const std::filesystem::path dat = DataFileName(BaseFileStem) + DataExt;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(dat, ec)) return false;
+    const auto size = std::filesystem::file_size(dat, ec);
+    return !ec && size % InfoRecLen != 0;
+}
+
+void CloseBlock(isam::TIsamFileBlock*& b) {
+    if (b != nullptr) isam::CloseFileBlock(b);
+    b = nullptr;
+}
+
+// Opens BfSums<nn>; creates it only when its data file does not exist, so
+// that a month file that merely cannot be opened is never overwritten.
+bool OpenOrCreateSums(int k) {
+    const std::string name = BaseFileName(SumsFileStem, k);
+    isam::OpenFileBlock(SumsFile, name);
+    if (isam::IsamSucceeded) return true;
+    std::error_code ec;
+    if (std::filesystem::exists(name + DataExt, ec)) return false;
+    isam::CreateFileBlock(name, GruppRecLen, 1, SumsKeys);
+    if (!isam::IsamSucceeded) return false;
+    isam::OpenFileBlock(SumsFile, name);
+    return isam::IsamSucceeded;
+}
+
+}  // namespace
+
+bool OpenBaseFile() {
+    if (InfoFile != nullptr) CloseBaseFile();
+    BaseFileOpen = false;
+    SetCurrentBase(0);
+    if (BaseFileDamaged()) {
+        text::MsgBoxAnsi(KindInformation,
+                         text::Utf8ToAnsi("versionskonflikt: datafilerna ej för denna version eller skadade!"));
+        return false;
+    }
+    isam::OpenFileBlock(InfoFile, DataFileName(BaseFileStem));
+    if (isam::IsamSucceeded) {
+        InfoFileLen = isam::FileLen(InfoFile);
+        InfoUsedRecs = isam::UsedRecs(InfoFile);
+        BaseFileOpen = true;
+        text::MsgCode(MsgFilesOpen);
+    } else {
+        InfoFile = nullptr;
+        InfoFileLen = 0;
+        InfoUsedRecs = 0;
+        text::MsgCode(MsgNoDataFiles);
+    }
+    return BaseFileOpen;
+}
+
+void CloseBaseFile() {
+    if (BaseOpen) CloseBase();  // its information goes back while the file is open
+    if (BaseFileOpen || InfoFile != nullptr) {
+        CloseBlock(InfoFile);
+        text::MsgCode(MsgFilesClosed);
+    }
+    BaseFileOpen = false;
+}
+
+bool OpenBase() {
+    if (BaseOpen) CloseBase();
+    const int k = CurrentBase();
+    bool opened = false;
+    if (k > 0 && k <= MaxBases && BaseFileOpen) {
+        isam::OpenFileBlock(KontoFile, BaseFileName(KontoFileStem, k));
+        if (isam::IsamSucceeded) isam::OpenFileBlock(VerFile, BaseFileName(VerFileStem, k));
+        opened = isam::IsamSucceeded && OpenOrCreateSums(k);
+        if (!opened) {
+            ReportStoreError();
+            CloseBlock(KontoFile);
+            CloseBlock(VerFile);
+            CloseBlock(SumsFile);
+        }
+    }
+    BaseOpen = opened;
+    if (opened) frame::Env().currentBase = k;
+    KontoState.changed = 1;
+    VerState.changed = 1;
+    std::memset(&MonthAcc, 0, sizeof MonthAcc);
+    return opened;
+}
+
+void CloseBase() {
+    if (!BaseOpen) return;
+    const int k = CurrentBase();
+    if (InfoFile != nullptr && k > 0) {
+        isam::PutRec(InfoFile, k, &BfInfo);
+        if (!isam::IsamSucceeded) ReportStoreError();
+        InfoFileLen = isam::FileLen(InfoFile);
+        InfoUsedRecs = isam::UsedRecs(InfoFile);
+    }
+    CloseBlock(KontoFile);
+    CloseBlock(VerFile);
+    SaveMonthSums();
+    CloseBlock(SumsFile);
+    BaseOpen = false;
+}
+
+bool CreateBaseFiles() {
+    const int k = CurrentBase();
+    if (k <= 0 || k > MaxBases) return false;
+    isam::CreateFileBlock(BaseFileName(KontoFileStem, k), KontoRecLen, 1, KontoKeys);
+    if (isam::IsamSucceeded) isam::CreateFileBlock(BaseFileName(VerFileStem, k), VerRecLen, 0, {});
+    if (isam::IsamSucceeded) isam::CreateFileBlock(BaseFileName(SumsFileStem, k), GruppRecLen, 1, SumsKeys);
+    if (!isam::IsamSucceeded) {
+        ReportStoreError();
+        return false;
+    }
+    return OpenBase();
+}
+
+bool BfStart(const std::vector<std::string>& args) {
+    frame::LoadProgramSlots();
+    StoreStarted = isam::StartRecordStore(args);
+    InfoClear();
+    KontoClear();
+    VerClear();
+    SumsClear();
+    std::memset(&MonthAcc, 0, sizeof MonthAcc);
+    InfoState = FileState{};
+    KontoState = FileState{};
+    VerState = FileState{};
+    SumsState = FileState{};
+    InfoFileLen = 0;
+    InfoUsedRecs = 0;
+    BaseFileOpen = false;
+    BaseOpen = false;
+    return StoreStarted;
+}
+
+void BfEnd() {
+    CloseBase();
+    CloseBaseFile();
+    frame::StoreProgramSlots();
+    if (StoreStarted) isam::ExitIsam();
+    StoreStarted = false;
+}
+
+}  // namespace bf
