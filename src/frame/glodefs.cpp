@@ -118,7 +118,7 @@ void keepRejectedFile(EnvFileStatus status) {
 void selectPrinterOrDefault() {
     if (PrinterInit()) return;
     const std::string device = CurrentReportEnv().printer.deviceName.str();
-    text::MsgBox(KindLine, "Kan ej v\xE4lja skrivaren \"" + device + "\", standardskrivaren anv\xE4nds.");
+    text::MsgBox(KindInformation, "Kan ej v\xE4lja skrivaren \"" + device + "\", standardskrivaren anv\xE4nds.");
     PrinterEnvApply(DefaultPrinterEnv());
 }
 
@@ -219,7 +219,6 @@ int EnvInit(Tappname programIndex, bool inUse) {
 bool EnvRebuild() {
     bool written = EnvFileCreate();
     EnvDefaults();
-    written = EnvWrite() && written;
     for (int a = 1; a <= SetupCount; ++a) {
         LabelEnvDefaults(a);
         written = LabelEnvWrite(a) && written;
@@ -228,6 +227,8 @@ bool EnvRebuild() {
         ReportEnvDefaults(a);
         written = ReportEnvWrite(a) && written;
     }
+    // The record goes last: the setup defaults have put their names into it.
+    written = EnvWrite() && written;
     EnvFileClose();
     LabelEnvDefaults(1);
     ReportEnvDefaults(1);
