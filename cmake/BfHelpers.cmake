@@ -23,8 +23,11 @@ function(bf_add_gtest)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  # The discovered tests receive their properties as one flat list, so a list
+  # value would keep only its first element: name ENVIRONMENT once per variable.
+  string(REPLACE ";" ";ENVIRONMENT;" _env "${BF_TEST_ENV}")
   gtest_discover_tests(${T_NAME}
-    PROPERTIES ENVIRONMENT "${BF_TEST_ENV}"
+    PROPERTIES ENVIRONMENT "${_env}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
