@@ -6,6 +6,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <functional>
 
 #include "bookkeeping/bfdata.h"
 #include "reports/ixport.h"
@@ -93,6 +94,32 @@ bool writeVoucher(const TVerRec& v) {
 }
 
 std::int32_t usedRecords(isam::TIsamFileBlock* block) { return block ? isam::UsedRecs(block) : 0; }
+
+using SelectFn = void (*)(FixtRtnTypes, const std::string&, std::int32_t&, bool&, bool&);
+
+// Writes the header and then every record in use of one file, in the order
+// select walks them; stops at a failed write or when the user cancels.
+bool exportFile(const std::string& fileName, const char* title, SelectFn select, isam::TIsamFileBlock* block,
+                const std::function<bool()>& writeRecord, const std::function<std::string()>& progressText) {
+    if (!reports::IxportCreate(settings::CounterMainWindow(), kComment, fileName, kExportCounterLines)) {
+        reports::IxportCloseFailedOpen();
+        return false;
+    }
+    bool writing = writeHeader(title);
+    const std::int32_t inUse = usedRecords(block);
+    std::int32_t rec = 0;
+    bool exists = false, fileEnd = false;
+    select(isam::ClearRtn, "", rec, exists, fileEnd);
+    while (writing && !fileEnd && !settings::CounterCancelled()) {
+        select(isam::NextRtn, "", rec, exists, fileEnd);
+        if (fileEnd || !exists) continue;
+        writing = writeRecord();
+        reports::IxportProgress(progressText(), writing ? 1 : 0, inUse);
+    }
+    const bool cancelled = settings::CounterCancelled();
+    reports::IxportClose();
+    return writing && !cancelled && reports::IxportResult() == 0;
+}
 
 // ---- import ------------------------------------------------------------------
 
@@ -305,50 +332,20 @@ AmountParse ParseAmount(const std::string& textIn, double& value) {
 }
 
 bool ExportPlan(const std::string& fileName) {
-    bool done = false;
-    if (reports::IxportCreate(settings::CounterMainWindow(), kComment, fileName, kExportCounterLines)) {
-        bool writing = writeHeader(kPlanTitle);
-        const std::int32_t inUse = usedRecords(KontoFile);
-        std::int32_t rec = 0;
-        bool exists = false, fileEnd = false;
-        KontoSelect(isam::ClearRtn, "", rec, exists, fileEnd);
-        while (writing && !fileEnd && !settings::CounterCancelled()) {
-            KontoSelect(isam::NextRtn, "", rec, exists, fileEnd);
-            if (fileEnd || !exists) continue;
-            writing = reports::IxportWriteLn(planLine(Konto));
-            reports::IxportProgress(Konto.Bet.str(), writing ? 1 : 0, inUse);
-        }
-        done = writing && !settings::CounterCancelled();
-    }
-    reports::IxportClose();
-    return done;
+    return exportFile(fileName, kPlanTitle, KontoSelect, KontoFile, [] { return reports::IxportWriteLn(planLine(Konto)); },
+                      [] { return Konto.Bet.str(); });
 }
 
 bool ExportVouchers(const std::string& fileName) {
-    bool done = false;
-    if (reports::IxportCreate(settings::CounterMainWindow(), kComment, fileName, kExportCounterLines)) {
-        bool writing = writeHeader(kVoucherTitle);
-        const std::int32_t inUse = usedRecords(VerFile);
-        std::int32_t rec = 0;
-        bool exists = false, fileEnd = false;
-        VerSelect(isam::ClearRtn, "", rec, exists, fileEnd);
-        while (writing && !fileEnd && !settings::CounterCancelled()) {
-            VerSelect(isam::NextRtn, "", rec, exists, fileEnd);
-            if (fileEnd || !exists) continue;
-            writing = writeVoucher(Ver);
-            reports::IxportProgress(text::IntStr(Ver.verNr, kRowNumberWidth), writing ? 1 : 0, inUse);
-        }
-        done = writing && !settings::CounterCancelled();
-    }
-    reports::IxportClose();
-    return done;
+    return exportFile(fileName, kVoucherTitle, VerSelect, VerFile, [] { return writeVoucher(Ver); },
+                      [] { return text::IntStr(Ver.verNr, kRowNumberWidth); });
 }
 
 bool ImportPlan(ImportBalance mode, const std::string& fileName) {
     if (mode != ImportBalance::Opening && mode != ImportBalance::Closing) return false;
     if (!reports::IxportOpen(settings::CounterMainWindow(), kComment, reports::IxportOpenMode, fileName,
                              kImportCounterLines)) {
-        reports::IxportClose();
+        reports::IxportCloseFailedOpen();
         return false;
     }
     // Refusals come after the closing summary, so that they are the newest message.

@@ -51,7 +51,7 @@ bool TemplatePlayer::start(const std::string& fileName) {
     stop();
     if (!reports::IxportOpen(settings::CounterMainWindow(), TemplateCommentChar, reports::IxportOpenMode, fileName,
                              kNoCounter)) {
-        reports::IxportClose();
+        reports::IxportCloseFailedOpen();
         return false;
     }
     playing_ = true;

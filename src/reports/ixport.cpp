@@ -213,6 +213,7 @@ bool closeFile() {
     errno = 0;
     const bool ok = std::fclose(s.file) == 0;
     s.file = nullptr;
+    if (ok) s.result = s.writeFailure;  // the close succeeded; an earlier failed write still counts
     if (!ok && s.writing) {
         s.result = resultOfErrno(errno, kWriteFault);
         if (s.writeFailure == kOk) s.writeFailure = s.result;
@@ -289,6 +290,12 @@ IxportTotals IxportClose() {
     s.writing = false;
     restoreDirectory();
     return totals;
+}
+
+void IxportCloseFailedOpen() {
+    const std::string reason = text::LastMessage();
+    IxportClose();
+    reportLine(reason);
 }
 
 bool IxportWriteLn(const std::string& textLine) { return writeLine(textLine); }

@@ -47,6 +47,9 @@ struct IxportTotals {
     std::int64_t lines = 0;     // lines read or written
 };
 IxportTotals IxportClose();
+// The close after a failed open for callers that stop there: IxportClose,
+// then the reason the open failed again, so that it is the newest message.
+void IxportCloseFailedOpen();
 
 bool IxportWriteLn(const std::string& text);
 bool IxportWriteLnCounted(const std::string& text, std::int64_t& bytes);
@@ -71,6 +74,8 @@ int IxportScan(const std::string& fileName, const IxportLineVisitor& visit);
 
 // State for callers and tests.
 bool IxportIsOpen();
-int IxportResult();  // result code of the last file operation, 0 = success
+// Result code of the last file operation, 0 = success; after IxportClose 0
+// only when every write and the close itself succeeded.
+int IxportResult();
 
 }  // namespace reports

@@ -105,7 +105,12 @@ INSTANTIATE_TEST_SUITE_P(Extensions, IxportCommentTest,
                                            CommentCase{"a.htm", false}, CommentCase{"a.HTM", true},
                                            CommentCase{"a.html", false}, CommentCase{"a.xml", false},
                                            CommentCase{"a.xsl", false}, CommentCase{"a.css", false},
-                                           CommentCase{"a.pdf", false}, CommentCase{"noextension", true}));
+                                           CommentCase{"a.pdf", false}, CommentCase{"noextension", true}),
+                         [](const auto& info) {
+                             std::string name = info.param.file;
+                             for (char& ch : name) ch = ch == '.' ? '_' : ch;
+                             return name;
+                         });
 
 struct RawCase {
     const char* name;
@@ -176,7 +181,8 @@ INSTANTIATE_TEST_SUITE_P(Fields, IxportFieldTest,
                                            FieldCase{"  lead, ", ',', 1, "  lead"},
                                            FieldCase{"\x01" "a\xFF" "b\x1F", ',', 1, " a b"},
                                            FieldCase{"\xE5\xE4\xF6", ',', 1, "\xE5\xE4\xF6"},  // letters stay
-                                           FieldCase{"", ',', 1, ""}, FieldCase{"a,b", ';', 1, "a,b"}));
+                                           FieldCase{"", ',', 1, ""}, FieldCase{"a,b", ';', 1, "a,b"}),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST_F(IxportTest, ClosingReportsLinesAndElapsedTime) {
     ASSERT_TRUE(IxportCreate(nullptr, ';', path("rows.xml"), 0));
@@ -224,7 +230,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(OpenFailure{"missing.bfr", IxportOpenMode, "Hittar ej filen"},
                       OpenFailure{"nofolder/new.bfr", IxportCreateMode, "Filv\xE4gen ej funnen"},
                       OpenFailure{"folder", IxportOpenMode, "Fil\xE5tkomst f\xF6rv\xE4gras"},
-                      OpenFailure{"folder", IxportCreateMode, "Fil\xE5tkomst f\xF6rv\xE4gras"}));
+                      OpenFailure{"folder", IxportCreateMode, "Fil\xE5tkomst f\xF6rv\xE4gras"}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST_F(IxportTest, ScanStopsWhenAskedAndReportsAMissingFile) {
     writeRaw("in.txt", "a\nb\nc\n");
@@ -232,6 +239,15 @@ TEST_F(IxportTest, ScanStopsWhenAskedAndReportsAMissingFile) {
     EXPECT_EQ(IxportScan(path("in.txt"), [&](const std::string&, std::int64_t) { return ++seen < 2; }), 0);
     EXPECT_EQ(seen, 2);
     EXPECT_EQ(IxportScan(path("none.txt"), [](const std::string&, std::int64_t) { return true; }), 2);
+}
+
+TEST_F(IxportTest, CloseAfterAFailedOpenCanKeepTheReasonNewest) {
+    EXPECT_FALSE(IxportOpen(nullptr, ';', IxportOpenMode, path("none.bfr"), 0));
+    const std::string reason = text::LastMessage();
+    const unsigned serial = text::LastMessageSerial();
+    IxportCloseFailedOpen();
+    EXPECT_EQ(text::LastMessage(), reason);
+    EXPECT_GT(text::LastMessageSerial(), serial);  // shown anew after the summary
 }
 
 TEST_F(IxportTest, ReadingAWrittenFileAndWritingAReadFileFail) {
