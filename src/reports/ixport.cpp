@@ -43,6 +43,8 @@ constexpr const char* kLineEnd = "\r\n";
 // Created files of these kinds get no comment line: it would break them.
 constexpr const char* kNoCommentExtensions[] = {".xml", ".css", ".xsl", ".htm", ".html", ".pdf"};
 
+constexpr const char* kGeneralFilter = "import/export|*.txt;*.exp;*.ixp;*.imp;*.vpx;*.txx;*.exx";
+
 std::string g_caption = "BFTULOW64.2024 240416";
 
 int resultOfErrno(int err, int fallback) {
@@ -222,6 +224,11 @@ bool closeFile() {
 }
 
 }  // namespace
+
+std::string IxportDialogFilter(const std::string& filter) {
+    if (filter.empty() || filter[0] == ';') return kGeneralFilter + filter;
+    return "import/export (" + filter + ") |" + filter;
+}
 
 const std::string& MainWindowCaption() { return g_caption; }
 void SetMainWindowCaption(const std::string& caption) { g_caption = caption; }

@@ -13,7 +13,8 @@
 // older versions read correctly.
 //
 // The file dialogs belong to the window layer; it asks the user for the name
-// and then calls IxportOpen or IxportCreate.
+// (with the filter IxportDialogFilter gives) and then calls IxportOpen or
+// IxportCreate.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +31,11 @@ constexpr char IxportOpenMode = 'O';
 // file. Starts as the program's own caption; the frame may set it.
 const std::string& MainWindowCaption();
 void SetMainWindowCaption(const std::string& caption);
+
+// The filter of the open and save dialogs for a caller's filter: an empty
+// one, or one starting with ";", is appended to the general export types;
+// any other stands alone, e.g. "*.xml" gives "import/export (*.xml) |*.xml".
+std::string IxportDialogFilter(const std::string& filter);
 
 // Opens (mode 'O', for reading) or creates (mode 'C', emptied when it
 // exists) the named file. counters > 0 opens a cancellable progress counter

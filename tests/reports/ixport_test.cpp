@@ -184,6 +184,19 @@ INSTANTIATE_TEST_SUITE_P(Fields, IxportFieldTest,
                                            FieldCase{"", ',', 1, ""}, FieldCase{"a,b", ';', 1, "a,b"}),
                          [](const auto& info) { return "case" + std::to_string(info.index); });
 
+TEST(IxportDialogFilter, GeneralTypesOrTheCallersOwn) {
+    const struct {
+        const char* given;
+        const char* filter;
+    } cases[] = {
+        {"*.htm;*.html", "import/export (*.htm;*.html) |*.htm;*.html"},
+        {"*.xml", "import/export (*.xml) |*.xml"},
+        {";*.bfr", "import/export|*.txt;*.exp;*.ixp;*.imp;*.vpx;*.txx;*.exx;*.bfr"},
+        {"", "import/export|*.txt;*.exp;*.ixp;*.imp;*.vpx;*.txx;*.exx"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IxportDialogFilter(c.given), c.filter) << c.given;
+}
+
 TEST_F(IxportTest, ClosingReportsLinesAndElapsedTime) {
     ASSERT_TRUE(IxportCreate(nullptr, ';', path("rows.xml"), 0));
     for (int i = 0; i < 120; ++i) IxportWriteLn("row");
