@@ -279,8 +279,7 @@ void SetReportEnvName(int a, const std::string& ansiName) {
 void SanitizeEnvRecord(TEnvRecord& r) {
     if (!validSetup(r.currentLabelEnv)) r.currentLabelEnv = 1;
     if (!validSetup(r.currentReportEnv)) r.currentReportEnv = 1;
-    std::int32_t& base = r.baseSlots[ProgramIndex];
-    if (base < 0 || base > MaxBaseNumber) base = 0;
+    if (r.baseSlots[ProgramIndex] < 0 || r.baseSlots[ProgramIndex] > MaxBaseNumber) r.baseSlots[ProgramIndex] = 0;
     if (r.currentBase < 0 || r.currentBase > MaxBaseNumber) r.currentBase = 0;
     terminate(r.systemDir);
     terminate(r.fileMask);

@@ -18,7 +18,7 @@ struct ThePrinter {
     std::string driver;
     std::string port;
     bool hasDevMode = false;
-    DevModeImage devMode{};
+    alignas(8) DevModeImage devMode{};  // aligned, so its members can be used directly
 };
 
 // The selected printer; the default printer until another is selected.
