@@ -1,0 +1,101 @@
+// Conversions of the shared record-store types: header images and the two
+// forms of an index page.
+#include "recordstore/btbase.h"
+
+#include <algorithm>
+
+namespace isam {
+
+HeaderBytes EncodeHeader(const TIsamHeader& h) {
+    HeaderBytes out{};
+    PutI32(&out[HdrFreeHead], h.FreeHead);
+    PutI32(&out[HdrFreeCount], h.FreeCount);
+    PutI32(&out[HdrSlotCount], h.SlotCount);
+    PutI32(&out[HdrSlotLen], h.SlotLen);
+    PutI32(&out[HdrRoot], h.Root);
+    out[HdrFlag] = h.Flag;
+    PutI32(&out[HdrEntryCount], h.EntryCount);
+    PutU16(&out[HdrPageSize], h.PageSize);
+    return out;
+}
+
+TIsamHeader DecodeHeader(const std::uint8_t* bytes) {
+    TIsamHeader h;
+    h.FreeHead = GetI32(bytes + HdrFreeHead);
+    h.FreeCount = GetI32(bytes + HdrFreeCount);
+    h.SlotCount = GetI32(bytes + HdrSlotCount);
+    h.SlotLen = GetI32(bytes + HdrSlotLen);
+    h.Root = GetI32(bytes + HdrRoot);
+    h.Flag = bytes[HdrFlag];
+    h.EntryCount = GetI32(bytes + HdrEntryCount);
+    h.PageSize = GetU16(bytes + HdrPageSize);
+    return h;
+}
+
+KeyStr KeyStr::From(const std::string& s) {
+    KeyStr k;
+    k.Len = static_cast<std::uint8_t>(std::min<std::size_t>(s.size(), MaxKeyLen));
+    std::memcpy(k.Chars, s.data(), k.Len);
+    return k;
+}
+
+void CompactPage(const TIsamPage& page, int keyLen, std::uint8_t* out) {
+    PutU16(out + PageItemCountOffset, page.ItemCount);
+    PutI32(out + PageLeftOffset, page.LeftPage);
+    std::uint8_t* item = out + PageHeaderSize;
+    for (int i = 1; i <= page.ItemCount; ++i, item += keyLen + ItemFixedSize) {
+        const TIsamItem& it = page.Items[i];
+        PutI32(item + ItemDataRefOffset, it.DataRef);
+        PutI32(item + ItemPageRefOffset, it.PageRef);
+        const int len = std::min<int>(it.Key.Len, keyLen);
+        item[ItemKeyOffset] = static_cast<std::uint8_t>(len);
+        std::memcpy(item + ItemKeyOffset + 1, it.Key.Chars, static_cast<std::size_t>(len));
+        std::memset(item + ItemKeyOffset + 1 + len, 0, static_cast<std::size_t>(keyLen - len));
+    }
+}
+
+bool ExpandPage(const std::uint8_t* in, int pageSize, int keyLen, TIsamPage& page) {
+    const int count = GetU16(in + PageItemCountOffset);
+    if (count > pageSize) return false;
+    page.ItemCount = static_cast<std::uint16_t>(count);
+    page.LeftPage = GetI32(in + PageLeftOffset);
+    const std::uint8_t* item = in + PageHeaderSize;
+    for (int i = 1; i <= count; ++i, item += keyLen + ItemFixedSize) {
+        TIsamItem& it = page.Items[i];
+        it.DataRef = GetI32(item + ItemDataRefOffset);
+        it.PageRef = GetI32(item + ItemPageRefOffset);
+        const int len = item[ItemKeyOffset];
+        if (len > keyLen) return false;
+        it.Key.Len = static_cast<std::uint8_t>(len);
+        std::memcpy(it.Key.Chars, item + ItemKeyOffset + 1, static_cast<std::size_t>(len));
+    }
+    return true;
+}
+
+TIsamHeader HeaderOf(const TIsamFileBlock& b, int d) {
+    const TIsamKeyDesc& k = b.Keys[static_cast<std::size_t>(d)];
+    TIsamHeader h;
+    h.FreeHead = k.FreeHead;
+    h.FreeCount = k.FreeCount;
+    h.SlotCount = k.SlotCount;
+    h.SlotLen = k.SlotLen;
+    if (d == 0) {
+        h.Root = b.KeyCount;
+        h.Flag = 0;  // InUse is written on its own
+    } else {
+        h.Root = k.Root;
+        h.Flag = k.AllowDuplicates ? 1 : 0;
+        h.EntryCount = k.EntryCount;
+        h.PageSize = k.PageSize;
+    }
+    return h;
+}
+
+std::int64_t SlotPosition(const TIsamFileBlock& b, int d, std::int32_t s) {
+    if (d == 0) return static_cast<std::int64_t>(s) * b.Keys[0].SlotLen;
+    return static_cast<std::int64_t>(s) * b.RowSize + b.Keys[static_cast<std::size_t>(d)].ColumnOffset;
+}
+
+TIsamFileHandle& FileOf(TIsamFileBlock& b, int d) { return d == 0 ? b.DataFile : b.IndexFile; }
+
+}  // namespace isam

@@ -1,0 +1,211 @@
+// Key comparison, the tree search and the positioning operations.
+#include "recordstore/btsearch.h"
+
+#include "recordstore/pagecache.h"
+#include "text/codepage.h"
+
+#include <algorithm>
+#include <array>
+#include <numeric>
+
+namespace isam {
+
+namespace {
+
+constexpr int kCodePageSize = 256;
+constexpr std::int32_t kNotFoundFirst = 10200;
+constexpr std::int32_t kNotFoundLast = 10299;
+
+// The rank of every byte in the order of its Windows-1252 character's code
+// point. Comparing ranks gives the same order as comparing the UTF-16 code
+// units, since the code page maps distinct bytes to distinct BMP code points.
+std::array<std::uint8_t, kCodePageSize> BuildRanks() {
+    std::array<int, kCodePageSize> bytes{};
+    std::iota(bytes.begin(), bytes.end(), 0);
+    std::sort(bytes.begin(), bytes.end(), [](int a, int b) {
+        return text::Cp1252ToUnicode(static_cast<unsigned char>(a)) <
+               text::Cp1252ToUnicode(static_cast<unsigned char>(b));
+    });
+    std::array<std::uint8_t, kCodePageSize> ranks{};
+    for (int i = 0; i < kCodePageSize; ++i) ranks[static_cast<std::size_t>(bytes[static_cast<std::size_t>(i)])] =
+        static_cast<std::uint8_t>(i);
+    return ranks;
+}
+
+const std::array<std::uint8_t, kCodePageSize>& Ranks() {
+    static const std::array<std::uint8_t, kCodePageSize> ranks = BuildRanks();
+    return ranks;
+}
+
+bool IsNotFoundError(std::int32_t e) { return e >= kNotFoundFirst && e <= kNotFoundLast; }
+
+TIsamKeyDesc& Desc(TIsamFileBlock& b, int k) { return b.Keys[static_cast<std::size_t>(k)]; }
+
+// Descends one level: appends (page, 0) to the path.
+bool PushPath(TIsamKeyDesc& desc, std::int32_t page) {
+    if (desc.PathDepth >= MaxHeight) {  // deeper than any sound tree: a loop of pages
+        SetError(ErrDamagedIndex);
+        return false;
+    }
+    desc.PathDepth += 1;
+    desc.Path[desc.PathDepth] = {page, 0};
+    return true;
+}
+
+}  // namespace
+
+int CompareKeys(const KeyStr& a, const KeyStr& b) {
+    const auto& rank = Ranks();
+    const int n = std::min(a.Len, b.Len);
+    for (int i = 0; i < n; ++i) {
+        if (a.Chars[i] != b.Chars[i]) return rank[a.Chars[i]] - rank[b.Chars[i]];
+    }
+    return a.Len - b.Len;
+}
+
+int Compare(const KeyStr& a, const KeyStr& b, std::int32_t refA, std::int32_t refB, bool dups) {
+    const int c = CompareKeys(a, b);
+    if (c != 0 || !dups) return c;
+    return (refA > refB) - (refA < refB);
+}
+
+PageSearch SearchPage(const TIsamPage& page, const KeyStr& key, std::int32_t ref, bool dups) {
+    PageSearch s;
+    s.L = 1;
+    s.R = page.ItemCount;
+    while (s.R >= s.L) {
+        s.M = (s.L + s.R) / 2;
+        const int c = Compare(key, page.Items[s.M].Key, ref, page.Items[s.M].DataRef, dups);
+        if (c <= 0) s.R = s.M - 1;
+        if (c >= 0) s.L = s.M + 1;
+    }
+    s.Found = s.L - s.R >= 2;
+    return s;
+}
+
+bool Search(TIsamFileBlock& b, int k, std::int32_t& ref, const KeyStr& key) {
+    TIsamKeyDesc& desc = Desc(b, k);
+    desc.PositionValid = false;
+    desc.PathDepth = 0;
+    bool found = false;
+    std::int32_t a = desc.Root;
+    while (a != 0 && !found) {
+        if (!PushPath(desc, a)) return false;
+        PageBuffer* buf = GetPage(b, a, k);
+        if (buf == nullptr) return false;
+        const TIsamPage& page = buf->Page;
+        const PageSearch s = SearchPage(page, key, ref, desc.AllowDuplicates);
+        if (s.Found) {
+            ref = page.Items[s.M].DataRef;
+            desc.Path[desc.PathDepth].Pos = static_cast<std::uint8_t>(s.M);
+            found = true;
+        } else {
+            desc.Path[desc.PathDepth].Pos = static_cast<std::uint8_t>(s.R);
+            a = ChildRef(page, s.R);
+        }
+    }
+    if (!found) {
+        while (desc.PathDepth > 0 && desc.Path[desc.PathDepth].Pos == 0) desc.PathDepth -= 1;
+    }
+    desc.PositionValid = true;
+    IsamSucceeded = found;
+    return found;
+}
+
+void NextKeyCore(TIsamFileBlock& b, int k, std::int32_t& ref, KeyStr& key) {
+    TIsamKeyDesc& desc = Desc(b, k);
+    if (!desc.PositionValid) {
+        if (!desc.ResearchAllowed) {
+            SetError(ErrNextKeyNoResearch);
+            return;
+        }
+        // Find the place of the last entry the caller received again.
+        Search(b, k, ref, key);
+        if (IsamError != 0) return;
+        IsamSucceeded = true;
+    }
+    desc.PositionValid = false;
+
+    std::int32_t a = desc.Root;
+    if (desc.PathDepth > 0) {
+        PageBuffer* buf = GetPage(b, desc.Path[desc.PathDepth].Page, k);
+        if (buf == nullptr) return;
+        a = ChildRef(buf->Page, desc.Path[desc.PathDepth].Pos);
+    }
+    while (a != 0) {
+        if (!PushPath(desc, a)) return;
+        PageBuffer* buf = GetPage(b, a, k);
+        if (buf == nullptr) return;
+        a = buf->Page.LeftPage;
+    }
+
+    if (desc.PathDepth > 0) {
+        PageBuffer* buf = GetPage(b, desc.Path[desc.PathDepth].Page, k);
+        if (buf == nullptr) return;
+        while (desc.PathDepth >= 2 && desc.Path[desc.PathDepth].Pos >= buf->Page.ItemCount) {
+            desc.PathDepth -= 1;
+            buf = GetPage(b, desc.Path[desc.PathDepth].Page, k);
+            if (buf == nullptr) return;
+        }
+        const int pos = desc.Path[desc.PathDepth].Pos;
+        if (pos < buf->Page.ItemCount) {
+            desc.Path[desc.PathDepth].Pos = static_cast<std::uint8_t>(pos + 1);
+            key = buf->Page.Items[pos + 1].Key;
+            ref = buf->Page.Items[pos + 1].DataRef;
+        } else {
+            desc.PathDepth = 0;
+        }
+    }
+    desc.PositionValid = true;
+    if (desc.PathDepth == 0) {
+        SetError(ErrNextKeyEnd);
+    } else {
+        IsamSucceeded = true;
+    }
+}
+
+void ClearKeyCore(TIsamFileBlock& b, int k) {
+    TIsamKeyDesc& desc = Desc(b, k);
+    desc.PathDepth = 0;
+    desc.PositionValid = true;
+}
+
+void FindKeyCore(TIsamFileBlock& b, int k, std::int32_t& ref, const KeyStr& key) {
+    ref = 0;
+    bool found = Search(b, k, ref, key);
+    if (!found && IsamError == 0 && Desc(b, k).AllowDuplicates) {
+        // The search stopped just before the first entry with this key.
+        std::int32_t nextRef = ref;
+        KeyStr nextKey = key;
+        NextKeyCore(b, k, nextRef, nextKey);
+        if (IsamSucceeded && nextKey == key) {
+            found = true;
+            ref = nextRef;
+        }
+    }
+    if (found) {
+        IsamSucceeded = true;
+    } else if (IsamError == 0 || IsNotFoundError(IsamError)) {
+        SetError(ErrFindKeyNotFound);
+    } else {
+        IsamSucceeded = false;
+    }
+}
+
+void SearchKeyCore(TIsamFileBlock& b, int k, std::int32_t& ref, KeyStr& key) {
+    ref = 0;
+    bool found = Search(b, k, ref, key);
+    if (!found && IsamError == 0) {
+        NextKeyCore(b, k, ref, key);
+        found = IsamSucceeded;
+    }
+    if (found) {
+        IsamSucceeded = true;
+    } else if (IsamError == 0 || IsNotFoundError(IsamError)) {
+        SetError(ErrSearchKeyNotFound);
+    } else {
+        IsamSucceeded = false;
+    }
+}
+
+}  // namespace isam

@@ -1,0 +1,24 @@
+// Engine-internal entry points beside the public operations of efiler.h: the
+// opening modes the rebuild and reorganisation use, and a look at the engine
+// state for the layers above the core.
+#pragma once
+
+#include "recordstore/btbase.h"
+
+#include <string>
+
+namespace isam {
+
+struct OpenMode {
+    bool SaveMode = true;   // every update protected by the journal
+    bool ReadOnly = false;
+};
+
+// OpenFileBlock with a chosen mode. Without save mode the journal is
+// replayed if needed and then deleted; the data file's InUse byte is set by
+// the first change and cleared by CloseFileBlock.
+void OpenFileBlockMode(TIsamFileBlock*& b, const std::string& name, OpenMode mode);
+
+bool IsamInitialized();
+
+}  // namespace isam
