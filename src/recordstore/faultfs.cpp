@@ -23,7 +23,13 @@ void FaultInjectingFileSystem::reset() {
     failError_ = 0;
     freezeAt_ = 0;
     faultHappened_ = false;
+    skipFlushes_ = false;
     hook_ = nullptr;
+}
+
+FsDecision FaultInjectingFileSystem::Proceed(FsOpKind kind) const {
+    if (skipFlushes_ && (kind & (FsFlush | FsFlushDir)) != 0) return {FsAction::Drop, 0};
+    return {};
 }
 
 const std::string& FaultInjectingFileSystem::pathOf(FileId id) const {
@@ -45,7 +51,7 @@ FsDecision FaultInjectingFileSystem::decide(FsOpKind kind, const std::string& pa
         const FsDecision d = hook_(event);
         if (d.action != FsAction::Proceed) return d;
     }
-    if (event.index == 0) return {};
+    if (event.index == 0) return Proceed(kind);
     if (failAt_ != 0 && event.index == failAt_) {
         faultHappened_ = true;
         return {FsAction::Fail, failError_};
@@ -54,7 +60,7 @@ FsDecision FaultInjectingFileSystem::decide(FsOpKind kind, const std::string& pa
         faultHappened_ = true;
         return {FsAction::Drop, 0};
     }
-    return {};
+    return Proceed(kind);
 }
 
 int FaultInjectingFileSystem::openExisting(const std::string& path, bool readOnly, bool exclusive, FileId& id) {

@@ -66,6 +66,9 @@ public:
     void failAt(std::uint64_t n, int error);
     void freezeAt(std::uint64_t n);
     void setHook(std::function<FsDecision(const FsEvent&)> hook) { hook_ = std::move(hook); }
+    // Flushes that go ahead report success without forcing anything to the
+    // device: a test that never stops the machine runs much faster.
+    void setSkipFlushes(bool skip) { skipFlushes_ = skip; }
     // Forgets faults, freeze, hook and the count.
     void reset();
 
@@ -90,6 +93,7 @@ public:
 
 private:
     FsDecision decide(FsOpKind kind, const std::string& path, std::int64_t offset = 0, std::size_t length = 0);
+    FsDecision Proceed(FsOpKind kind) const;
     const std::string& pathOf(FileId id) const;
 
     FileSystem& inner_;
@@ -99,6 +103,7 @@ private:
     int failError_ = 0;
     std::uint64_t freezeAt_ = 0;
     bool faultHappened_ = false;
+    bool skipFlushes_ = false;
     std::function<FsDecision(const FsEvent&)> hook_;
     std::map<FileId, std::string> paths_;
 };

@@ -130,8 +130,12 @@ void AddRecCore(TIsamFileBlock& b, std::int32_t& r, const void* source) {
     const TIsamHeader image = HeaderOf(b, 0);
     const std::int32_t rememberedHead = data.FreeHead;
 
-    // A free chain out of bounds fails here, before anything is journaled or changed.
-    if (!AllocSlot(b, 0, r)) return;
+    // A free chain out of bounds fails here, before anything is journaled or
+    // changed; a failing read of the chain is reported as an undone update.
+    if (!AllocSlot(b, 0, r)) {
+        if (b.SaveMode && IsamError != ErrFreeChain) FinishUpdate(b, false, ErrAddRecUndone);
+        return;
+    }
     const bool reused = data.LastSlotReused;
     auto undoAllocation = [&] {
         if (reused) {
@@ -185,19 +189,17 @@ void DeleteRecCore(TIsamFileBlock& b, std::int32_t r) {
         SetError(ErrDeleteRecRange);
         return;
     }
+    if (!MarkInUse(b)) return;
+    if (b.SaveMode) BeginUpdate(b);
     // A slot whose first four bytes are not 0 is already free (its link is
     // never 0): freeing it again would close the chain into a loop.
     std::int32_t status = 0;
-    if (!ReadStatus(b, r, status)) return;
-    if (status != kLiveStatus) {
+    bool ok = ReadStatus(b, r, status);
+    if (ok && status != kLiveStatus) {
         SetError(ErrDeleteRecRange);
         return;
     }
-    if (!MarkInUse(b)) return;
-
-    bool ok = true;
-    if (b.SaveMode) {
-        BeginUpdate(b);
+    if (ok && b.SaveMode) {
         // Two header records: the header as it is, and one whose relink value
         // writes the record's DataStatus (0) back over the link that FreeSlot
         // puts into the slot. Replayed in reverse, the first one wins, so the

@@ -19,8 +19,7 @@ namespace {
 
 constexpr int kDataHeaderLen = 21;
 constexpr int kIndexHeaderLen = 28;
-constexpr int kPageSize = 62;
-constexpr int kMinItems = kPageSize / 2;
+constexpr int kDefaultPageSize = 62;
 
 }  // namespace
 
@@ -84,11 +83,14 @@ std::string Record(int length, const std::string& tag) {
 }
 
 void EngineTest::SetUp() {
+    fastFs_.setSkipFlushes(true);
+    fastFsInstalled_ = std::make_unique<isam::ScopedFileSystem>(fastFs_);
     ASSERT_GT(isam::InitIsam(0, 200), 0) << isam::IsamError;
 }
 
 void EngineTest::TearDown() {
     if (isam::IsamInitialized()) isam::ExitIsam();
+    fastFsInstalled_.reset();
 }
 
 void EngineTest::RestartEngine(int buffers) {
@@ -130,9 +132,14 @@ StoreView::StoreView(const std::string& dataPath, const std::string& indexPath)
     }
 }
 
+int StoreView::pageSize(int k) const {
+    const int stored = U16At(index_, static_cast<std::size_t>(columnOffset(k)) + 26);
+    return stored == 0 ? kDefaultPageSize : stored;
+}
+
 int StoreView::keyLen(int k) const {
     const std::int32_t pageLen = I32At(index_, static_cast<std::size_t>(columnOffset(k)) + 12);
-    return (pageLen - 6) / kPageSize - 9;
+    return (pageLen - 6) / pageSize(k) - 9;
 }
 
 PageView StoreView::page(int k, std::int32_t p) const {
@@ -142,7 +149,7 @@ PageView StoreView::page(int k, std::int32_t p) const {
     v.itemCount = U16At(index_, at);
     v.leftPage = I32At(index_, at + 2);
     const int kl = keyLen(k);
-    for (int i = 0; i < v.itemCount && i < kPageSize; ++i) {
+    for (int i = 0; i < v.itemCount && i < pageSize(k); ++i) {
         const std::size_t item = at + 6 + static_cast<std::size_t>(i) * static_cast<std::size_t>(kl + 9);
         v.dataRefs.push_back(I32At(index_, item));
         v.pageRefs.push_back(I32At(index_, item + 4));
@@ -197,7 +204,8 @@ IndexReport StoreView::checkIndex(int k) const {
     rep.root = I32At(h, 16);
     rep.entryCount = I32At(h, 22);
     const bool dups = h[20] != 0;
-    if (U16At(h, 26) != kPageSize) err << "PageSize " << U16At(h, 26) << "; ";
+    const int maxItems = pageSize(k);
+    const int minItems = maxItems / 2;
     if (static_cast<std::int64_t>(index_.size()) < (static_cast<std::int64_t>(rep.slotCount) + 1) * rowSize_) {
         err << "index file shorter than its pages; ";
     }
@@ -220,7 +228,7 @@ IndexReport StoreView::checkIndex(int k) const {
         }
         const PageView v = page(k, p);
         const bool isRoot = p == rep.root;
-        if (v.itemCount < (isRoot ? 1 : kMinItems) || v.itemCount > kPageSize) {
+        if (v.itemCount < (isRoot ? 1 : minItems) || v.itemCount > maxItems) {
             err << "page " << p << " holds " << v.itemCount << " items; ";
             return;
         }
@@ -310,6 +318,15 @@ std::string StoreView::signature() const {
         }
     }
     return sig.str();
+}
+
+void ShrinkPages(const std::string& indexPath, int pageSize) {
+    std::string index = ReadWholeFile(indexPath);
+    const int keyLen = (I32At(index, 12) - 6) / kDefaultPageSize - 9;
+    const std::int32_t pageLen = 6 + pageSize * (keyLen + 9);
+    PutI32At(index, 12, pageLen);
+    PutU16At(index, 26, static_cast<std::uint16_t>(pageSize));
+    WriteWholeFile(indexPath, index.substr(0, static_cast<std::size_t>(pageLen)));
 }
 
 void ExpectSoundStore(const std::string& dataPath, const std::string& indexPath) {

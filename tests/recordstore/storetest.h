@@ -6,11 +6,13 @@
 #pragma once
 
 #include "recordstore/efiler.h"
+#include "recordstore/faultfs.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,7 +44,9 @@ void PutU16At(std::string& bytes, std::size_t offset, std::uint16_t v);
 // A record of `length` bytes: DataStatus 0, then `tag` repeated.
 std::string Record(int length, const std::string& tag);
 
-// Starts the engine for each test (mode 0) and stops it afterwards.
+// Starts the engine for each test (mode 0) and stops it afterwards. Flushes
+// do not force data to the device (no test stops the machine), which keeps
+// the tests fast; a test may install its own file system over this one.
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -60,6 +64,8 @@ protected:
                                         const std::vector<isam::KeyInfo>& keys);
 
     TempDir dir_;
+    isam::FaultInjectingFileSystem fastFs_;
+    std::unique_ptr<isam::ScopedFileSystem> fastFsInstalled_;
 };
 
 // --- A reader of the files on disk ------------------------------------------
@@ -99,6 +105,7 @@ public:
     std::int32_t slotCount() const { return I32At(data_, 8); }
     std::int32_t freeHead() const { return I32At(data_, 0); }
     std::int32_t freeCount() const { return I32At(data_, 4); }
+    int pageSize(int k) const;  // items per page (a stored 0 reads as 62)
     int keyLen(int k) const;
     std::int32_t rowSize() const { return rowSize_; }
     std::int32_t columnOffset(int k) const { return columns_.at(static_cast<std::size_t>(k)); }
@@ -122,6 +129,10 @@ private:
     std::int32_t rowSize_ = 0;
     std::vector<std::int32_t> columns_;  // [k] = column offset; [0] unused
 };
+
+// Gives the only index of a new, empty block `pageSize` items per page (an
+// even number from 2 to 62), so that small trees have many levels.
+void ShrinkPages(const std::string& indexPath, int pageSize);
 
 // Both files of a block: checks everything and fails the test on a fault.
 void ExpectSoundStore(const std::string& dataPath, const std::string& indexPath);
