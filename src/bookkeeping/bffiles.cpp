@@ -19,6 +19,7 @@ constexpr int MsgFilesOpen = 31;     // "Filerna öppna...."
 constexpr int MsgNoDataFiles = 7;    // "Datafiler saknas/ ej i aktuellt bibliotek"
 constexpr int MsgFilesClosed = 33;   // "Filerna stängda.."
 constexpr int KindInformation = 201;
+constexpr int PageBuffers = 200;     // index pages the record store keeps in memory
 
 bool StoreStarted = false;
 
@@ -142,9 +143,14 @@ bool CreateBaseFiles() {
     return OpenBase();
 }
 
-bool BfStart(const std::vector<std::string>& args) {
+bool BfStart(int netMode) {
     frame::LoadProgramSlots();
-    StoreStarted = isam::StartRecordStore(args);
+    isam::InitIsam(netMode, PageBuffers);
+    StoreStarted = isam::IsamSucceeded;
+    if (!StoreStarted) {
+        text::SetLastMessage(text::ErrorText(isam::IsamError));
+        text::MsgCode(KindInformation);
+    }
     InfoClear();
     KontoClear();
     VerClear();

@@ -42,7 +42,7 @@ bool IsCredit(char c) { return c == '-' || c == 'K' || c == 'k'; }
 
 // A typed amount: optional blanks around an optional sign and a decimal
 // number (point as separator, optional exponent). Nothing else.
-bool ParseAmount(const std::string& typed, double& value) {
+bool ParseTypedAmount(const std::string& typed, double& value) {
     std::size_t begin = typed.find_first_not_of(' ');
     std::size_t end = typed.find_last_not_of(' ');
     if (begin == std::string::npos) return false;
@@ -158,7 +158,9 @@ bool VoucherEntry::acceptRow() {
     std::string typed = amountText_;
     if (const std::size_t comma = typed.find(','); comma != std::string::npos) typed[comma] = '.';
     double a = 0;
-    if (!ParseAmount(typed, a))
+    // A negative amount would move the account one way (its balance adds the
+    // magnitudes of debit and credit) and the voucher and groups the other.
+    if (!ParseTypedAmount(typed, a) || a < 0)
         return refuse(Status("ange en giltig summa med numerer (0.00)"), EntryField::Amount, true);
     a = RoundCents(a);
     if (!FitsReal48(a)) return refuse(AmountTooLargeText(), EntryField::Amount, true);
