@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include "bookkeeping/bfdata.h"
+#include "frame/windows/entry.h"
 #include "frame/windows/infotext.h"
 #include "frame/windows/menurules.h"
 #include "frame/windows/pictures.h"
@@ -204,7 +205,7 @@ void TMainForm::FormCreate(const std::vector<std::string>& args) {
     setWindowTitle(QString::fromStdString(MainCaption()));
     ProgramInit(ThisProgramIndex);
     settings::InstallCountForms(this);
-    bf::BfStart(args);
+    bf::BfStart(NetModeFromArguments(args));
     bf::OpenBaseFile();
     action("InmataVerifikation")->setText("ver");
     action("plan")->setText("plan");
