@@ -32,11 +32,7 @@ FsDecision FaultInjectingFileSystem::Proceed(FsOpKind kind) const {
     return {};
 }
 
-const std::string& FaultInjectingFileSystem::pathOf(FileId id) const {
-    static const std::string unknown;
-    const auto it = paths_.find(id);
-    return it != paths_.end() ? it->second : unknown;
-}
+std::string FaultInjectingFileSystem::pathOf(FileId id) const { return inner_.pathOf(id); }
 
 FsDecision FaultInjectingFileSystem::decide(FsOpKind kind, const std::string& path, std::int64_t offset,
                                             std::size_t length) {
@@ -66,25 +62,19 @@ FsDecision FaultInjectingFileSystem::decide(FsOpKind kind, const std::string& pa
 int FaultInjectingFileSystem::openExisting(const std::string& path, bool readOnly, bool exclusive, FileId& id) {
     const FsDecision d = decide(FsOpen, path);
     if (d.action == FsAction::Fail) return d.error;
-    const int e = inner_.openExisting(path, readOnly, exclusive, id);
-    if (e == 0) paths_[id] = path;
-    return e;
+    return inner_.openExisting(path, readOnly, exclusive, id);
 }
 
 int FaultInjectingFileSystem::createNew(const std::string& path, FileId& id) {
     const FsDecision d = decide(FsCreate, path);
     if (d.action == FsAction::Fail) return d.error;
     // A dropped create still needs a handle: the file is opened as it is.
-    const int e = d.action == FsAction::Drop ? inner_.openExisting(path, false, true, id)
-                                             : inner_.createNew(path, id);
-    if (e == 0) paths_[id] = path;
-    return e;
+    return d.action == FsAction::Drop ? inner_.openExisting(path, false, true, id) : inner_.createNew(path, id);
 }
 
 int FaultInjectingFileSystem::close(FileId id) {
     const FsDecision d = decide(FsClose, pathOf(id));
     if (d.action == FsAction::Fail) return d.error;
-    paths_.erase(id);
     return inner_.close(id);
 }
 

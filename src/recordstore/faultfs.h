@@ -17,7 +17,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <string>
 
 namespace isam {
@@ -90,11 +89,11 @@ public:
     int exists(const std::string& path) override;
     int flushDirectoryOf(const std::string& path) override;
     int lockRange(FileId id, std::int64_t offset, std::int64_t length, LockOp op) override;
+    std::string pathOf(FileId id) const override;
 
 private:
     FsDecision decide(FsOpKind kind, const std::string& path, std::int64_t offset = 0, std::size_t length = 0);
     FsDecision Proceed(FsOpKind kind) const;
-    const std::string& pathOf(FileId id) const;
 
     FileSystem& inner_;
     unsigned counted_ = FsAllKinds;
@@ -105,7 +104,6 @@ private:
     bool faultHappened_ = false;
     bool skipFlushes_ = false;
     std::function<FsDecision(const FsEvent&)> hook_;
-    std::map<FileId, std::string> paths_;
 };
 
 // Installs a file system for the lifetime of the guard.

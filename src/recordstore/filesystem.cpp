@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <map>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -61,6 +62,7 @@ public:
             return e;
         }
         id = fd;
+        paths_[fd] = path;
         return 0;
     }
 
@@ -77,10 +79,19 @@ public:
             return e;
         }
         id = fd;
+        paths_[fd] = path;
         return 0;
     }
 
-    int close(FileId id) override { return ::close(id) == 0 ? 0 : errno; }
+    int close(FileId id) override {
+        paths_.erase(id);
+        return ::close(id) == 0 ? 0 : errno;
+    }
+
+    std::string pathOf(FileId id) const override {
+        const auto it = paths_.find(id);
+        return it != paths_.end() ? it->second : std::string();
+    }
 
     int readAt(FileId id, std::int64_t offset, void* buffer, std::size_t length,
                std::size_t& done) override {
@@ -193,6 +204,8 @@ public:
     }
 
 private:
+    std::map<FileId, std::string> paths_;
+
     static int CopyContents(int in, int out) {
         std::vector<char> buffer(kCopyChunk);
         for (;;) {

@@ -56,6 +56,9 @@ public:
 
     // Byte-range locks (network mode only; the program requests none).
     virtual int lockRange(FileId id, std::int64_t offset, std::int64_t length, LockOp op) = 0;
+
+    // The path an open file was opened with ("" when unknown).
+    virtual std::string pathOf(FileId id) const = 0;
 };
 
 // The file system in use by the engine.
