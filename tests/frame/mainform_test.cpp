@@ -518,8 +518,8 @@ void MainFormTest::backupWithoutBase() {
     makeBaseFile(CurrentDataDir());
     form_->UpdateMenus();
     QVERIFY(!act("datacopy")->isEnabled());
-    act("datacopy")->setEnabled(true);  // as the toolbar could reach it
-    act("datacopy")->trigger();
+    QVERIFY(act("tbBackup")->isEnabled());  // the toolbar reaches the command without a base
+    act("tbBackup")->trigger();
     QCOMPARE(panel("emainstatusbar1", 0), QString("Databas ej vald/ datafiler saknas!"));
 }
 

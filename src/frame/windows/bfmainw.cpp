@@ -82,10 +82,11 @@ void TMainForm::createMainMenu() {
 
     // Handlers that end with UpdateMenus (true) or xMyMsgUpdate only (false).
     auto bind = [this](QAction* a, bool update, std::function<void()> work = {}) {
-        connect(a, &QAction::triggered, this, [this, update, work] {
+        commands_[a->objectName()] = [this, update, work] {
             if (work) work();
             afterCommand(update);
-        });
+        };
+        connect(a, &QAction::triggered, this, [this, name = a->objectName()] { commands_[name](); });
     };
 
     QMenu* arkiv = topMenu(bar, "arkiv", "arkiv", "databiblioteket för programmets filer och inställningar");
@@ -122,7 +123,9 @@ void TMainForm::createMainMenu() {
     separator(arkiv, "N5");
     bind(item(arkiv, "initdata", "i&nitiera databas"), true);
     separator(arkiv, "N3");
-    connect(item(arkiv, "datacopy", "&säkerhetskopia"), &QAction::triggered, this, [this] { datacopyClick(); });
+    QAction* datacopy = item(arkiv, "datacopy", "&säkerhetskopia");
+    commands_["datacopy"] = [this] { datacopyClick(); };
+    connect(datacopy, &QAction::triggered, this, [this] { commands_["datacopy"](); });
     bind(item(arkiv, "indexbygg", "&indexåterbygg"), false);
     separator(arkiv, "N4");
     item(arkiv, "avsluta", "avsluta");  // no action is bound to this item
@@ -193,8 +196,8 @@ void TMainForm::createToolBar() {
         a->setToolTip(ui(b.hint));
         a->setStatusTip(ui(b.hint));
         if (auto* w = ToolBar1_->widgetForAction(a)) w->setMinimumWidth(ToolButtonWidth);
-        QAction* menuItem = action(b.menuItem);
-        connect(a, &QAction::triggered, menuItem, &QAction::trigger);
+        // The button runs the item's command itself: its enabling is its own.
+        connect(a, &QAction::triggered, this, [this, item = QString(b.menuItem)] { commands_[item](); });
     }
 }
 

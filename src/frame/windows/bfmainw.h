@@ -5,7 +5,10 @@
 // end (FormCreate, FormDestroy).
 #pragma once
 
+#include <QHash>
+#include <QString>
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,6 +52,8 @@ private:
 
     void datacopyClick();
 
+    // The command of each menu item by its name; toolbar buttons run them too.
+    QHash<QString, std::function<void()>> commands_;
     QToolBar* ToolBar1_ = nullptr;
     QActionGroup* selectGroup_ = nullptr;
     std::array<QAction*, BaseMenuItems> v_{};
