@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <sys/resource.h>
 
 #include <csignal>
@@ -117,6 +119,7 @@ struct RawCase {
     std::string bytes;
     std::vector<std::string> lines;
 };
+void PrintTo(const RawCase& c, std::ostream* os) { *os << c.name; }
 
 class IxportReadTest : public IxportTest, public ::testing::WithParamInterface<RawCase> {};
 
