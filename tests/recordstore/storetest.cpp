@@ -321,12 +321,20 @@ std::string StoreView::signature() const {
 }
 
 void ShrinkPages(const std::string& indexPath, int pageSize) {
-    std::string index = ReadWholeFile(indexPath);
-    const int keyLen = (I32At(index, 12) - 6) / kDefaultPageSize - 9;
-    const std::int32_t pageLen = 6 + pageSize * (keyLen + 9);
-    PutI32At(index, 12, pageLen);
-    PutU16At(index, 26, static_cast<std::uint16_t>(pageSize));
-    WriteWholeFile(indexPath, index.substr(0, static_cast<std::size_t>(pageLen)));
+    const std::string index = ReadWholeFile(indexPath);  // row 0 of a new block
+    std::string row;
+    for (std::size_t at = 0; at + kIndexHeaderLen <= index.size();) {
+        const std::int32_t oldLen = I32At(index, at + 12);
+        const int keyLen = (oldLen - 6) / kDefaultPageSize - 9;
+        const std::int32_t pageLen = 6 + pageSize * (keyLen + 9);
+        std::string column(static_cast<std::size_t>(pageLen), '\0');
+        column.replace(0, kIndexHeaderLen, index.substr(at, kIndexHeaderLen));
+        PutI32At(column, 12, pageLen);
+        PutU16At(column, 26, static_cast<std::uint16_t>(pageSize));
+        row += column;
+        at += static_cast<std::size_t>(oldLen);
+    }
+    WriteWholeFile(indexPath, row);
 }
 
 void ExpectSoundStore(const std::string& dataPath, const std::string& indexPath) {

@@ -130,8 +130,8 @@ private:
     std::vector<std::int32_t> columns_;  // [k] = column offset; [0] unused
 };
 
-// Gives the only index of a new, empty block `pageSize` items per page (an
-// even number from 2 to 62), so that small trees have many levels.
+// Gives every index of a new, empty block `pageSize` items per page (an even
+// number from 2 to 62), so that small trees have many levels.
 void ShrinkPages(const std::string& indexPath, int pageSize);
 
 // Both files of a block: checks everything and fails the test on a fault.
