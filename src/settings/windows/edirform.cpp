@@ -148,10 +148,10 @@ void Tedatadir::showSdir() {
         sdir_.clear();
         return;
     }
-    const int reason = !info.isReadable() || !info.isExecutable() ? EACCES : ENOENT;
-    if (!info.isReadable() || !info.isExecutable() || !setListDirectory(QDir::cleanPath(info.absoluteFilePath()))) {
-        text::SetLastMessage(text::Utf8ToAnsi(std::string(std::strerror(reason)) + " \"" + sdir_.toStdString() + "\""));
-    }
+    const bool enterable = info.isReadable() && info.isExecutable();
+    if (enterable && setListDirectory(QDir::cleanPath(info.absoluteFilePath()))) return;
+    const int reason = enterable ? ENOENT : EACCES;
+    text::SetLastMessage(text::Utf8ToAnsi(std::string(std::strerror(reason)) + " \"" + sdir_.toStdString() + "\""));
 }
 
 void Tedatadir::DriveComboBox1Change() {
