@@ -151,7 +151,7 @@ TEST_F(VerTemplate, PlayingStoresABalancedVoucher) {
     ASSERT_TRUE(exst);
     EXPECT_EQ(bf::Ver.verText.str(), "Hyra Mars");
     ASSERT_EQ(bf::RowCount(bf::Ver), 2);
-    EXPECT_EQ(bf::Ver.konto[2], 5010);
+    EXPECT_EQ(static_cast<int>(bf::Ver.konto[2]), 5010);  // a copy: the packed field is unaligned
     EXPECT_EQ(bf::Ver.sida[2], '+');
     EXPECT_EQ(Amount(bf::Ver.belopp[2]), 4500.0);
     EXPECT_EQ(Amount(bf::Ver.belopp[0]), 0.0);
