@@ -1,0 +1,186 @@
+// The rebuild of the current base: each of its three files is reorganised
+// (records renumbered without gaps, free slots dropped, the index built
+// anew), and on the way every account's debit, credit and closing balance
+// and the base totals are recomputed from the opening balances and the
+// vouchers, in record order. The month records keep their values.
+//
+// A rebuild that stops on a store error can simply be run again: it starts
+// from the opening balances each time.
+#include <cstring>
+
+#include "bookkeeping/baseops.h"
+#include "bookkeeping/baseops_shared.h"
+#if __has_include("recordstore/reindex.h")
+#include "recordstore/reindex.h"
+#define H7_HAVE_REINDEX 1
+#endif
+#include "settings/counters.h"
+#include "text/messages.h"
+#include "text/textutil.h"
+
+namespace bf {
+
+using namespace detail;
+
+#ifdef H7_HAVE_REINDEX
+namespace {
+
+constexpr int RebuildCounterLines = 4;  // lines 2 and 3
+constexpr int FileLine = 2;
+constexpr int RecordLine = 3;
+constexpr int CountWidth = 4;
+constexpr int AccountDigits = 4;  // voucher rows name their account as an integer
+constexpr const char* EmptyBetRebuilt = "XXX";
+
+const std::vector<isam::KeyInfo> KontoKeys{{KontoKeyLen, 1}};
+const std::vector<isam::KeyInfo> SumsKeys{{SumsKeyLen, 1}};
+
+std::string FileCaption(const char* stem, int k) {
+    return "Reorganiserar \"" + std::string(stem) + text::IntStrZero(k, 2) + ".Dat\"";
+}
+
+std::string CountText(int count) { return "Rec:" + text::IntStr(count, CountWidth); }
+
+void ClearTotals() {
+    for (int g = 0; g < GroupCount; ++g) {
+        BfInfo.grpRorelse[g] = 0;
+        BfInfo.grpInSaldo[g] = 0;
+    }
+    BfInfo.sum1020 = 0;
+    BfInfo.sumAlla = 0;
+}
+
+bool WriteInfoRecord(int k) {
+    isam::PutRec(InfoFile, k, &BfInfo);
+    return isam::IsamSucceeded || ReportStoreError();
+}
+
+// Accounts: each one in use is kept with debit and credit 0, its closing
+// balance equal to its opening balance, and its opening balance counted
+// into the base totals.
+bool RebuildAccounts(int k) {
+    settings::CounterText(FileLine, FileCaption(KontoFileStem, k));
+    ClearTotals();
+    int count = 0;
+    isam::Restructure(
+        BaseFileName(KontoFileStem, k), KontoRecLen, 1, KontoKeys, KontoRecLen,
+        [](const void* rec, int) { return static_cast<const KontoRec*>(rec)->Bet.str(); },
+        [&count](const void* oldRec, void* newRec) {
+            std::memcpy(&Konto, oldRec, sizeof Konto);
+            if (Konto.DataStatus != 0) return false;
+            ++count;
+            double opening = Amount(Konto.inSaldo);
+            AddToSums(opening, CodeRebuildOpening);
+            Konto.debet = Real48Zero();
+            Konto.kredit = Real48Zero();
+            Konto.utSaldo = Konto.inSaldo;
+            if (Konto.Bet.empty()) Konto.Bet = EmptyBetRebuilt;
+            settings::CounterText(RecordLine, CountText(count) + " " + Konto.Bet.str());
+            std::memcpy(newRec, &Konto, sizeof Konto);
+            return true;
+        });
+    if (!isam::IsamSucceeded) return ReportStoreError();
+    KontoClear();
+    return WriteInfoRecord(k);
+}
+
+// Month records: every record in use is kept as it is.
+bool RebuildMonths(int k) {
+    settings::CounterText(FileLine, FileCaption(SumsFileStem, k));
+    int count = 0;
+    isam::Restructure(
+        BaseFileName(SumsFileStem, k), GruppRecLen, 1, SumsKeys, GruppRecLen,
+        [](const void* rec, int) { return static_cast<const TGruppRec*>(rec)->manad.str(); },
+        [&count](const void* oldRec, void* newRec) {
+            TGruppRec month;
+            std::memcpy(&month, oldRec, sizeof month);
+            if (month.DataStatus != 0) return false;
+            ++count;
+            settings::CounterText(RecordLine, CountText(count) + " " + month.manad.str());
+            std::memcpy(newRec, &month, sizeof month);
+            return true;
+        });
+    return isam::IsamSucceeded || ReportStoreError();
+}
+
+// Posts every row of the voucher in the buffer to its account again.
+void RepostVoucher() {
+    Ver.belopp[0] = Real48Zero();
+    for (int r = 1; r <= RowCount(Ver); ++r) {
+        std::int32_t rc = 0;
+        bool exists = false, fileEnd = false;
+        KontoSelect(isam::FindRtn, text::IntStrZero(Ver.konto[r], AccountDigits), rc, exists, fileEnd);
+        if (exists && ApplyRow(Ver.sida[r], 1, r)) KontoPut(rc);
+    }
+}
+
+// Vouchers: every voucher in use is kept and posted again; the voucher
+// count becomes the number of vouchers in use.
+bool RebuildVouchers(int k) {
+    isam::OpenFileBlock(KontoFile, BaseFileName(KontoFileStem, k));
+    if (!isam::IsamSucceeded) {
+        KontoFile = nullptr;
+        return ReportStoreError();
+    }
+    bool ok = SelectInfoRecord(k);
+    if (ok) {
+        BfInfo.verAntal = 0;
+        settings::CounterText(FileLine, FileCaption(VerFileStem, k));
+        int count = 0;
+        isam::Restructure(BaseFileName(VerFileStem, k), VerRecLen, 0, {}, VerRecLen, nullptr,
+                          [&count](const void* oldRec, void* newRec) {
+                              std::memcpy(&Ver, oldRec, sizeof Ver);
+                              if (Ver.DataStatus != 0) return false;
+                              ++count;
+                              ++BfInfo.verAntal;
+                              RepostVoucher();
+                              settings::CounterText(RecordLine, CountText(count));
+                              std::memcpy(newRec, &Ver, sizeof Ver);
+                              return true;
+                          });
+        ok = isam::IsamSucceeded ? WriteInfoRecord(k) : ReportStoreError();
+    }
+    const std::string message = text::LastMessage();
+    isam::CloseFileBlock(KontoFile);
+    KontoFile = nullptr;
+    if (!ok) text::SetLastMessage(message);
+    return ok;
+}
+
+}  // namespace
+
+bool RebuildBase() {
+    if (!BaseFileOpen) return NoBase();
+    settings::OpenFrameCounter(RebuildCounterLines, "kopierar");
+    const int k = BaseOpen ? CurrentBase() : 0;
+    CloseBase();
+    bool ok = false;
+    if (k == 0) {
+        Say("Kan ej bygga ytterligare index om inte BfBas vald!");
+    } else if (SelectInfoRecord(k)) {
+        // The month file is independent of the balances: a failure there
+        // still lets the vouchers be posted again.
+        ok = RebuildAccounts(k);
+        if (ok) {
+            const bool monthsOk = RebuildMonths(k);
+            const std::string monthsMessage = text::LastMessage();
+            ok = RebuildVouchers(k) && monthsOk;
+            if (!monthsOk && ok) text::SetLastMessage(monthsMessage);
+        }
+    }
+    const std::string message = text::LastMessage();
+    SetCurrentBase(k);
+    if (k != 0) {
+        SelectInfoRecord(k);
+        OpenBase();
+    }
+    settings::CloseCounter();
+    if (!ok) text::SetLastMessage(message);
+    return ok;
+}
+
+#else
+bool RebuildBase() { return NoBase(); }
+#endif
+
+}  // namespace bf
