@@ -7,6 +7,8 @@
 #include <charconv>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
+#include <string>
 
 #include "bookkeeping/bfdata.h"
 #include "reports/ixport.h"
@@ -294,7 +296,11 @@ bool importPlanLine(const PlanLine& p, ImportCounts& counts) {
     moveOpeningTotals(p.bet, -oldOpening);
     moveOpeningTotals(p.bet, p.inSaldo);
 
-    exists ? ++counts.changed : ++counts.added;
+    if (exists) {
+        ++counts.changed;
+    } else {
+        ++counts.added;
+    }
     showImportProgress(counts, Konto.Bet.str(), rec, !exists);
     return true;
 }
