@@ -7,11 +7,13 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cmath>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 #include <system_error>
 
+#include <QJsonArray>
 #include <QJsonDocument>
 
 #include "bookkeeping/baseops.h"
@@ -216,6 +218,40 @@ int BaseSet(Context& ctx) {
     });
 }
 
+// The information of the open base, with its totals.
+int BaseShow(Context& ctx) {
+    if (!NoArgsLeft(ctx)) return ExitUsage;
+    return RunOnBase(ctx, {}, [&ctx] {
+        const bf::TBfInfoRec& info = bf::BfInfo;
+        QJsonArray groups, openings, movements;
+        for (int g = 0; g < bf::GroupCount; ++g) {
+            groups.append(Shown(info.grpDef[g].str()));
+            openings.append(QString::fromStdString(AmountText(info.grpInSaldo[g])));
+            movements.append(QString::fromStdString(AmountText(info.grpRorelse[g])));
+        }
+        QJsonObject o = BaseJson(bf::CurrentBase());
+        o.insert("vouchers", info.verAntal);
+        o.insert("sum1020", QString::fromStdString(AmountText(info.sum1020)));
+        o.insert("sumAll", QString::fromStdString(AmountText(info.sumAlla)));
+        o.insert("groups", groups);
+        o.insert("groupOpenings", openings);
+        o.insert("groupMovements", movements);
+        o.insert("backupDir", QString::fromStdString(info.backupDir.str()));
+        if (ctx.json) {
+            PrintJson(o);
+            return ExitOk;
+        }
+        PrintBase(ctx, bf::CurrentBase());
+        std::cout << "verifikationer: " << info.verAntal << "\n"
+                  << "summa 1020: " << AmountText(info.sum1020) << "\n"
+                  << "summa alla: " << AmountText(info.sumAlla) << "\n";
+        for (int g = 0; g < bf::GroupCount; ++g)
+            std::cout << "grupp " << g << ": " << text::AnsiToUtf8(info.grpDef[g].str()) << " ingående "
+                      << AmountText(info.grpInSaldo[g]) << " rörelse " << AmountText(info.grpRorelse[g]) << "\n";
+        return ExitOk;
+    });
+}
+
 int BaseCopy(Context& ctx) {
     if (!NoArgsLeft(ctx)) return ExitUsage;
     return RunOnBase(ctx, {.needBase = true, .keepsSelection = true}, [&ctx] {
@@ -264,6 +300,7 @@ CommandRegistration newReg{"base", "new", "--name NAMN --from DATUM --to DATUM [
                            "skapar en ny bokföring", &BaseNew};
 CommandRegistration setReg{"base", "set", "N [--name NAMN] [--from DATUM] [--to DATUM] [--group G=DEFINITION]...",
                            "ändrar bokföringens uppgifter", &BaseSet};
+CommandRegistration showReg{"base", "show", "", "visar bokföringens uppgifter och summor", &BaseShow};
 CommandRegistration copyReg{"base", "copy", "", "kopierar bokföringen till en ny bokföring", &BaseCopy};
 CommandRegistration backupReg{"base", "backup", "KATALOG", "säkerhetskopierar bokföringen till en annan katalog",
                               &BaseBackup};
@@ -354,7 +391,11 @@ std::string Ansi(const std::string& utf8) { return text::Utf8ToAnsi(utf8); }
 
 QString Shown(const std::string& ansi) { return QString::fromStdString(text::AnsiToUtf8(ansi)); }
 
-std::string AmountText(double v) { return text::RealStr(v, 0); }
+std::string AmountText(double v) {
+    // A sum that is 0 to the cent is shown as 0.00, never as -0.00.
+    const double cents = std::round(v * 100.0);
+    return text::RealStr(cents == 0.0 ? 0.0 : v, 0);
+}
 
 void PrintJson(const QJsonObject& object) {
     std::cout << QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString() << "\n";
