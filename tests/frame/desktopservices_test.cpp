@@ -11,6 +11,7 @@
 #include <QPrinterInfo>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include "platform/qt/qtprinters.h"
 #include "platform/qt/qtservices.h"
 #include "platform/qt/singleinstance.h"
+#include "platform/qt/termination.h"
 #include "text/codepage.h"
 #include "text/fake_services.h"
 #include "text/messages.h"
@@ -78,6 +80,8 @@ private slots:
     void firstStartIsNotRefused();
     void cursorOverride();
     void printerFallback();
+    void terminationSignals_data();
+    void terminationSignals();
 };
 
 void DesktopServicesTest::boxes_data() {
@@ -211,6 +215,33 @@ void DesktopServicesTest::printerFallback() {
     const QPrinterInfo desktopDefault = QPrinterInfo::defaultPrinter();
     const QString expected = desktopDefault.isNull() ? QString("PDF") : desktopDefault.printerName();
     QCOMPARE(QString::fromStdString(setup.names.deviceName), expected);
+}
+
+void DesktopServicesTest::terminationSignals_data() {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGHUP") << SIGHUP;
+    QTest::newRow("SIGINT") << SIGINT;
+}
+
+// The signal reaches the action on the GUI thread, once; after the object
+// is gone the signal's own default would apply again.
+void DesktopServicesTest::terminationSignals() {
+    QFETCH(int, signal);
+    int calls = 0;
+    {
+        qt::TerminationSignals watch([&calls] { ++calls; });
+        QVERIFY(watch.installed());
+        QCOMPARE(::raise(signal), 0);
+        QCOMPARE(calls, 0);  // nothing runs inside the handler
+        QCoreApplication::processEvents();  // the byte is in the pipe already
+        QCOMPARE(calls, 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(calls, 1);
+    }
+    struct sigaction now {};
+    QCOMPARE(sigaction(signal, nullptr, &now), 0);
+    QVERIFY(now.sa_handler == SIG_DFL);
 }
 
 QTEST_MAIN(DesktopServicesTest)

@@ -15,6 +15,7 @@
 #include "platform/qt/qtprinters.h"
 #include "platform/qt/qtservices.h"
 #include "platform/qt/singleinstance.h"
+#include "platform/qt/termination.h"
 #include "settings/windows/about.h"
 #include "settings/windows/programinfo.h"
 #include "text/messages.h"
@@ -55,6 +56,9 @@ int main(int argc, char** argv) {
     frame::PdfPrinterService pdfPrinter;
     platform::qt::QtPrinterService printers(pdfPrinter);
     platform::ScopedService<platform::PrinterService> printerSlot(platform::printerServiceSlot(), &printers);
+    // A session that ends or a terminal that closes ends the program as its
+    // quit button does: the base is closed and the configuration written.
+    platform::qt::TerminationSignals termination([] { QCoreApplication::quit(); });
 
     if (frame::RefuseSecondInstance(guard)) return 0;
     try {
