@@ -85,6 +85,10 @@ private slots:
     void linkLabels();
     void newBaseLimit_data();
     void newBaseLimit();
+    void selectThroughMenu();
+    void deleteThroughMenu_data();
+    void deleteThroughMenu();
+    void storedBaseReopensAtStart();
     void dataDirectoryButton();
     void dataDirectoryCancelled();
     void backupWithoutBase();
@@ -101,6 +105,8 @@ private:
     static void addVoucher();
 
     QAction* act(const char* name) const { return form_->action(name); }
+    QStringList captions(bool selectMenu) const;
+    QList<int> checkedItems(bool selectMenu) const;
     QString panel(const char* bar, int i) const { return form_->infoBar(bar)->panelText(i); }
 
     std::unique_ptr<QTemporaryDir> home_;
@@ -191,6 +197,20 @@ int MainFormTest::addBase(const char* nameUtf8) {
     std::int32_t rec = 0;
     if (!bf::InfoAddPut(true, rec)) return 0;
     return bf::CreateBaseFiles() ? rec : 0;
+}
+
+QStringList MainFormTest::captions(bool selectMenu) const {
+    QStringList out;
+    for (int i = 0; i < BaseMenuItems; ++i)
+        out.append((selectMenu ? form_->selectItem(i) : form_->deleteItem(i))->text());
+    return out;
+}
+
+QList<int> MainFormTest::checkedItems(bool selectMenu) const {
+    QList<int> out;
+    for (int i = 0; i < BaseMenuItems; ++i)
+        if ((selectMenu ? form_->selectItem(i) : form_->deleteItem(i))->isChecked()) out.append(i);
+    return out;
 }
 
 void MainFormTest::addVoucher() {
@@ -481,6 +501,97 @@ void MainFormTest::newBaseLimit() {
     QCOMPARE(panel("emainstatusbar1", 0) == full, refused);
 }
 
+// ---- choosing and deleting bases through the menus ------------------------------------------------
+
+void MainFormTest::selectThroughMenu() {
+    start();
+    makeBaseFile(CurrentDataDir());
+    QCOMPARE(addBase("Hushåll"), 1);
+    QCOMPARE(addBase("Föreningen"), 2);
+    QCOMPARE(addBase("Firman"), 3);
+    form_->UpdateMenus();
+    const QStringList expected{"Hushåll", "Föreningen", "Firman", "vakant", "vakant", "vakant", "vakant", "vakant"};
+    QCOMPARE(captions(true), expected);
+    QCOMPARE(captions(false), expected);
+    for (int i = 0; i < BaseMenuItems; ++i) {
+        QCOMPARE(form_->selectItem(i)->isEnabled(), i < 3);
+        QCOMPARE(form_->deleteItem(i)->isEnabled(), i < 3);
+    }
+    QCOMPARE(checkedItems(true), QList<int>{2});
+
+    form_->selectItem(0)->trigger();
+    QVERIFY(bf::BaseOpen);
+    QCOMPARE(bf::CurrentBase(), 1);
+    QCOMPARE(Env().currentBase, 1);
+    QCOMPARE(panel("datastatusbar", 1), QString("Hushåll"));
+    QCOMPARE(checkedItems(true), QList<int>{0});
+    QCOMPARE(checkedItems(false), QList<int>{0});
+    QVERIFY(act("copy")->isEnabled());
+}
+
+void MainFormTest::deleteThroughMenu_data() {
+    QTest::addColumn<int>("deleted");  // base number; base 1 is current
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<QStringList>("menu");
+    QTest::addColumn<QString>("dataText");
+    const QString v = "vakant";
+    QTest::newRow("another base, yes") << 2 << true << QStringList{"Ett", "raderad", "Tre", "Fyra", v, v, v, v}
+                                       << "Ett";
+    QTest::newRow("another base, no") << 2 << false << QStringList{"Ett", "Två", "Tre", "Fyra", v, v, v, v}
+                                      << "Ett";
+    QTest::newRow("the current base, yes") << 1 << true << QStringList{"raderad", "Två", "Tre", "Fyra", v, v, v, v}
+                                           << "<bokföring ej vald>";
+    QTest::newRow("the current base, no") << 1 << false << QStringList{"Ett", "Två", "Tre", "Fyra", v, v, v, v}
+                                          << "<bokföring ej vald>";
+}
+
+void MainFormTest::deleteThroughMenu() {
+    QFETCH(int, deleted);
+    QFETCH(bool, yes);
+    QFETCH(QStringList, menu);
+    QFETCH(QString, dataText);
+    start();
+    makeBaseFile(CurrentDataDir());
+    for (const char* name : {"Ett", "Två", "Tre", "Fyra"}) QVERIFY(addBase(name) > 0);
+    form_->UpdateMenus();
+    form_->selectItem(0)->trigger();
+    QCOMPARE(panel("datastatusbar", 1), QString("Ett"));
+    const QString kontoFile =
+        QString::fromStdString(bf::BaseFileName(bf::KontoFileStem, deleted)) + ".DAT";
+    QVERIFY(QFile::exists(kontoFile));
+
+    fakes_->presenter.answer = yes ? platform::BoxYes : platform::BoxNo;
+    form_->deleteItem(deleted - 1)->trigger();
+    QCOMPARE(fakes_->presenter.boxes.size(), std::size_t{1});
+    QCOMPARE(fakes_->presenter.boxes[0].caption, std::string("??"));
+    const QString question = QString::fromStdString(fakes_->presenter.boxes[0].text);
+    QVERIFY(question.startsWith("BfDataBas: " + QString(deleted == 1 ? "Ett" : "Två")));
+    QVERIFY(question.endsWith(" raderas "));
+    QCOMPARE(captions(true), menu);
+    QCOMPARE(captions(false), menu);
+    QCOMPARE(form_->selectItem(deleted - 1)->isEnabled(), !yes);
+    QCOMPARE(panel("datastatusbar", 1), dataText);
+    QCOMPARE(QFile::exists(kontoFile), !yes);
+    QCOMPARE(Env().currentBase, deleted == 1 ? 0 : 1);
+}
+
+void MainFormTest::storedBaseReopensAtStart() {
+    start();
+    makeBaseFile(CurrentDataDir());
+    QVERIFY(addBase("Ett") > 0);
+    QVERIFY(addBase("Två") > 0);
+    form_->UpdateMenus();
+    form_->selectItem(0)->trigger();
+    QCOMPARE(bf::CurrentBase(), 1);
+    form_->selectItem(1)->trigger();
+    stop();
+    start();
+    QVERIFY(bf::BaseOpen);
+    QCOMPARE(bf::CurrentBase(), 2);
+    QCOMPARE(panel("datastatusbar", 1), QString("Två"));
+    QCOMPARE(checkedItems(true), QList<int>{1});
+}
+
 void MainFormTest::dataDirectoryButton() {
     start();
     QTemporaryDir other;
@@ -510,7 +621,9 @@ void MainFormTest::dataDirectoryCancelled() {
     form_->button("buttonDataLib")->click();
     QCOMPARE(CurrentDataDir(), before);
     QVERIFY(bf::BaseFileOpen);
-    QCOMPARE(panel("datastatusbar", 1), QString("<bokföring ej vald>"));
+    // The base file and the stored base are opened again.
+    QCOMPARE(panel("datastatusbar", 1), QString("Föreningen"));
+    QVERIFY(act("copy")->isEnabled());
 }
 
 void MainFormTest::backupWithoutBase() {

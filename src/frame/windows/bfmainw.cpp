@@ -9,6 +9,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "bookkeeping/baseops.h"
 #include "bookkeeping/bfdata.h"
 #include "frame/windows/entry.h"
 #include "frame/windows/infotext.h"
@@ -27,7 +28,6 @@ namespace frame {
 
 namespace {
 
-constexpr int MaxBasesInUse = 7;       // "ny" refuses when more records are in use
 constexpr int MsgNoBaseSelected = 39;  // "Databas ej vald/ datafiler saknas!"
 constexpr int ToolButtonWidth = 67;
 constexpr int VoucherImage = 0;
@@ -94,7 +94,7 @@ void TMainForm::createMainMenu() {
     select->setObjectName("select");
     select->menuAction()->setObjectName("select");
     selectGroup_ = new QActionGroup(this);
-    selectGroup_->setExclusive(true);
+    selectGroup_->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
     for (int i = 0; i < BaseMenuItems; ++i) {
         QAction* a = select->addAction(twoDigits(i));
         a->setObjectName(QString("v%1").arg(twoDigits(i)));
@@ -107,8 +107,8 @@ void TMainForm::createMainMenu() {
     bind(item(arkiv, "new", "ny"), true, [this] { InputInfo(true); });
     bind(item(arkiv, "change", "&ändra"), true, [this] { InputInfo(false); });
     separator(arkiv, "N8");
-    bind(item(arkiv, "copy", "&kopiera"), true);
-    bind(item(arkiv, "nolla", "n&ollställ"), false);
+    bind(item(arkiv, "copy", "&kopiera"), true, [] { bf::CopyBase(true); });
+    bind(item(arkiv, "nolla", "n&ollställ"), false, [] { bf::ResetBase(); });
     separator(arkiv, "N7");
     QMenu* del = arkiv->addMenu(ui("&radera"));
     del->setObjectName("delete");
@@ -121,12 +121,12 @@ void TMainForm::createMainMenu() {
         r_[static_cast<std::size_t>(i)] = a;
     }
     separator(arkiv, "N5");
-    bind(item(arkiv, "initdata", "i&nitiera databas"), true);
+    bind(item(arkiv, "initdata", "i&nitiera databas"), true, [] { bf::InitBaseFile(); });
     separator(arkiv, "N3");
     QAction* datacopy = item(arkiv, "datacopy", "&säkerhetskopia");
     commands_["datacopy"] = [this] { datacopyClick(); };
     connect(datacopy, &QAction::triggered, this, [this] { commands_["datacopy"](); });
-    bind(item(arkiv, "indexbygg", "&indexåterbygg"), false);
+    bind(item(arkiv, "indexbygg", "&indexåterbygg"), false, [] { bf::RebuildBase(); });
     separator(arkiv, "N4");
     item(arkiv, "avsluta", "avsluta");  // no action is bound to this item
 
@@ -208,8 +208,10 @@ void TMainForm::FormCreate(const std::vector<std::string>& args) {
     setWindowTitle(QString::fromStdString(MainCaption()));
     ProgramInit(ThisProgramIndex);
     settings::InstallCountForms(this);
+    bf::SetUpdateMenusHook([this] { UpdateMenus(); });
     bf::BfStart(NetModeFromArguments(args));
     bf::OpenBaseFile();
+    bf::OpenStoredBase();
     action("InmataVerifikation")->setText("ver");
     action("plan")->setText("plan");
     action("tbBackup")->setText("kopi");
@@ -223,6 +225,7 @@ void TMainForm::FormDestroy() {
     bf::CloseBase();
     bf::CloseBaseFile();
     bf::BfEnd();
+    bf::SetUpdateMenusHook({});
     settings::RemoveCountForms();
     ProgramExit();
     TuloFormDestroy();
@@ -230,13 +233,19 @@ void TMainForm::FormDestroy() {
 
 // ---- menus' state ------------------------------------------------------------------
 
-// The base submenus. Without the base file all sixteen items read "vakant"
-// and are disabled, their check marks unchanged.
+// The base submenus from the base file: the same captions, enabled states
+// and check marks in both.
 void TMainForm::refreshBaseMenus() {
+    bf::BaseMenu shown;
+    for (int i = 0; i < BaseMenuItems; ++i) shown[static_cast<std::size_t>(i)].checked = v_[static_cast<std::size_t>(i)]->isChecked();
+    const bf::BaseMenu menu = bf::RefreshBaseMenus(shown);
     for (int i = 0; i < BaseMenuItems; ++i) {
+        const bf::BaseMenuItem& entry = menu[static_cast<std::size_t>(i)];
+        const QString caption = QString::fromStdString(text::AnsiToUtf8(entry.caption));
         for (QAction* a : {v_[static_cast<std::size_t>(i)], r_[static_cast<std::size_t>(i)]}) {
-            a->setText("vakant");
-            a->setEnabled(false);
+            a->setText(caption);
+            a->setEnabled(entry.enabled);
+            a->setChecked(entry.checked);
         }
     }
 }
@@ -263,16 +272,10 @@ void TMainForm::afterCommand(bool updateMenus) {
 
 // ---- base commands ------------------------------------------------------------------
 
-void TMainForm::SelectBase(int n) {
-    bf::CloseBase();
-    Env().currentBase = n;
-    UpdateMenus();
-}
+// Both end with UpdateMenus through the hook of the base operations.
+void TMainForm::SelectBase(int n) { bf::SelectBase(n); }
 
-void TMainForm::DeleteBase(int n) {
-    Env().currentBase = bf::BaseOpen ? bf::CurrentBase() : 0;
-    UpdateMenus();
-}
+void TMainForm::DeleteBase(int n) { bf::DeleteBase(n); }
 
 // The base-information dialog comes with the sum groups.
 void TMainForm::InputInfo(bool add) {
@@ -280,7 +283,7 @@ void TMainForm::InputInfo(bool add) {
         Env().currentBase = 0;
         return;
     }
-    if (add && bf::InfoUsedRecs > MaxBasesInUse) {
+    if (add && bf::InfoUsedRecs > bf::MaxBasesInUse) {
         platform::activeBeeper().beep();
         doStatusBar(text::Utf8ToAnsi("Max antal bokföringar uppnått!"));
         return;
@@ -288,7 +291,13 @@ void TMainForm::InputInfo(bool add) {
 }
 
 void TMainForm::datacopyClick() {
-    if (!bf::BaseOpen) text::MsgCode(MsgNoBaseSelected);
+    if (bf::BaseOpen) {
+        bf::CopyBase(false, [this](const std::string& title, const std::string& lastFolder) {
+            return services_.chooseDirectory(this, QString::fromStdString(text::AnsiToUtf8(title)), lastFolder);
+        });
+    } else {
+        text::MsgCode(MsgNoBaseSelected);
+    }
     xMyMsgUpdate();
 }
 
@@ -306,6 +315,7 @@ void TMainForm::buttonDataLibClick() {
     xMyMsgUpdate();
     TTuloMainForm::buttonDataLibClick();
     bf::OpenBaseFile();
+    bf::OpenStoredBase();
     UpdateMenus();
 }
 
