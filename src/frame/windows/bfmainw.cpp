@@ -26,6 +26,8 @@
 
 namespace frame {
 
+static_assert(BaseMenuItems == bf::MaxBases, "one menu item per base of the base file");
+
 namespace {
 
 constexpr int MsgNoBaseSelected = 39;  // "Databas ej vald/ datafiler saknas!"
@@ -237,12 +239,12 @@ void TMainForm::FormDestroy() {
 // and check marks in both.
 void TMainForm::refreshBaseMenus() {
     bf::BaseMenu shown;
-    for (int i = 0; i < BaseMenuItems; ++i) shown[static_cast<std::size_t>(i)].checked = v_[static_cast<std::size_t>(i)]->isChecked();
+    for (std::size_t i = 0; i < v_.size(); ++i) shown[i].checked = v_[i]->isChecked();
     const bf::BaseMenu menu = bf::RefreshBaseMenus(shown);
-    for (int i = 0; i < BaseMenuItems; ++i) {
-        const bf::BaseMenuItem& entry = menu[static_cast<std::size_t>(i)];
+    for (std::size_t i = 0; i < v_.size(); ++i) {
+        const bf::BaseMenuItem& entry = menu[i];
         const QString caption = QString::fromStdString(text::AnsiToUtf8(entry.caption));
-        for (QAction* a : {v_[static_cast<std::size_t>(i)], r_[static_cast<std::size_t>(i)]}) {
+        for (QAction* a : {v_[i], r_[i]}) {
             a->setText(caption);
             a->setEnabled(entry.enabled);
             a->setChecked(entry.checked);
@@ -277,7 +279,8 @@ void TMainForm::SelectBase(int n) { bf::SelectBase(n); }
 
 void TMainForm::DeleteBase(int n) { bf::DeleteBase(n); }
 
-// The base-information dialog comes with the sum groups.
+// The base-information dialog, which comes with the sum groups, is shown
+// modally with `add` when the base file is open and a new base may come.
 void TMainForm::InputInfo(bool add) {
     if (!bf::BaseFileOpen) {
         Env().currentBase = 0;
@@ -286,7 +289,6 @@ void TMainForm::InputInfo(bool add) {
     if (add && bf::InfoUsedRecs > bf::MaxBasesInUse) {
         platform::activeBeeper().beep();
         doStatusBar(text::Utf8ToAnsi("Max antal bokföringar uppnått!"));
-        return;
     }
 }
 
