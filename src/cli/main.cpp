@@ -12,6 +12,7 @@
 
 #include "frame/glodefs.h"
 #include "platform/services.h"
+#include "recordstore/crashfs.h"
 #include "text/codepage.h"
 #include "text/messages.h"
 
@@ -132,6 +133,8 @@ void PrintError(const std::string& ansiText) { std::cerr << text::AnsiToUtf8(ans
 
 int main(int argc, char** argv) {
     using namespace cli;
+    // Test runs only: stop at a chosen file operation (reliability harness).
+    isam::InstallCrashPointsFromEnvironment();
     Context ctx;
     std::vector<std::string> words;
     for (int i = 1; i < argc; ++i) {
