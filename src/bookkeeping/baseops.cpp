@@ -49,9 +49,11 @@ void ApplyInput(const BaseInfoInput& input) {
 // Replaces the voucher file of base k by an empty one and opens it.
 bool EmptyVoucherFile(int k) {
     const std::string name = BaseFileName(VerFileStem, k);
-    if (VerFile != nullptr) isam::CloseFileBlock(VerFile);
-    if (!isam::IsamSucceeded) return ReportStoreError();
-    VerFile = nullptr;
+    if (VerFile != nullptr) {
+        isam::CloseFileBlock(VerFile);
+        if (!isam::IsamSucceeded) return ReportStoreError();
+        VerFile = nullptr;
+    }
     isam::CreateFileBlock(name, VerRecLen, 0, {});
     const bool created = isam::IsamSucceeded;
     const int error = isam::IsamError;
