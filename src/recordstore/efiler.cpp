@@ -125,7 +125,7 @@ void SetUpNewBlock(TIsamFileBlock& blk, std::int32_t recordLength, int keyCount,
 
 // --- Opening -------------------------------------------------------------------
 
-bool ReadDataHeader(TIsamFileBlock& blk) {
+bool ReadDataHeader(TIsamFileBlock& blk, bool acceptInUse) {
     std::uint8_t bytes[HeaderImageSize] = {};
     if (!ReadAt(blk.DataFile, 0, DataHeaderSize, bytes)) return false;
     const TIsamHeader h = DecodeHeader(bytes);
@@ -141,7 +141,7 @@ bool ReadDataHeader(TIsamFileBlock& blk) {
     d.FreeCount = h.FreeCount;
     d.SlotCount = h.SlotCount;
     d.SlotLen = h.SlotLen;
-    if (h.Flag != 0) {  // left by a rebuild that did not finish
+    if (h.Flag != 0 && !acceptInUse) {  // left by a rebuild that did not finish
         SetError(ErrCannotOpenIndex);
         return false;
     }
@@ -208,9 +208,10 @@ void RemoveFromOpenList(TIsamFileBlock* b) {
 }
 
 // Closes a block: false (with the error) when a block without journal could
-// not write what it holds, in which case it stays open.
-bool CloseBlock(TIsamFileBlock* b) {
-    if (!b->SaveMode && !b->ReadOnly) {
+// not write what it holds, in which case it stays open. Without writeBack
+// nothing the block holds is written.
+bool CloseBlock(TIsamFileBlock* b, bool writeBack = true) {
+    if (writeBack && !b->SaveMode && !b->ReadOnly) {
         if (!FlushBlock(*b, true) || !WriteDirtyKeyHeaders(*b) || !WriteDataHeader(*b)) return false;
         if (FlushFile(b->DataFile) == FlushResult::Failed) return false;
         if (b->KeyCount > 0 && FlushFile(b->IndexFile) == FlushResult::Failed) return false;
@@ -388,7 +389,7 @@ void OpenFileBlockMode(TIsamFileBlock*& b, const std::string& name, OpenMode mod
     if (!OpenJournal(*raw, name, journal)) return fail();
     raw->DataFile.SetName(DataFileName(name));
     if (!OpenExisting(raw->DataFile, false, mode.ReadOnly)) return fail();
-    if (!ReadDataHeader(*raw)) return fail();
+    if (!ReadDataHeader(*raw, mode.AcceptInUse)) return fail();
     if (raw->KeyCount > 0 && !OpenIndexFile(*raw, name, mode.ReadOnly)) return fail();
     TheEngine().open.push_back(raw);
     listed = true;
@@ -411,6 +412,16 @@ void CloseFileBlock(TIsamFileBlock*& b) {
         return;
     }
     if (CloseBlock(b)) b = nullptr;
+}
+
+void DiscardFileBlock(TIsamFileBlock*& b) {
+    if (!Begin()) return;
+    if (!IsOpenBlock(b)) {
+        SetError(ErrCloseNotOpen);
+        return;
+    }
+    CloseBlock(b, false);
+    b = nullptr;
 }
 
 void DeleteFileBlock(const std::string& name) {
