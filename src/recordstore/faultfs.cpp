@@ -35,12 +35,13 @@ FsDecision FaultInjectingFileSystem::Proceed(FsOpKind kind) const {
 std::string FaultInjectingFileSystem::pathOf(FileId id) const { return inner_.pathOf(id); }
 
 FsDecision FaultInjectingFileSystem::decide(FsOpKind kind, const std::string& path, std::int64_t offset,
-                                            std::size_t length) {
+                                            std::size_t length, const void* data) {
     FsEvent event;
     event.kind = kind;
     event.path = path;
     event.offset = offset;
     event.length = length;
+    event.data = data;
     if ((counted_ & kind) != 0) event.index = ++count_;
 
     if (hook_) {
@@ -89,7 +90,7 @@ int FaultInjectingFileSystem::readAt(FileId id, std::int64_t offset, void* buffe
 int FaultInjectingFileSystem::writeAt(FileId id, std::int64_t offset, const void* buffer, std::size_t length,
                                       std::size_t& done) {
     done = 0;
-    const FsDecision d = decide(FsWrite, pathOf(id), offset, length);
+    const FsDecision d = decide(FsWrite, pathOf(id), offset, length, buffer);
     if (d.action == FsAction::Fail) return d.error;
     if (d.action == FsAction::Drop) {
         done = length;

@@ -47,6 +47,7 @@ struct FsEvent {
     std::string path;         // the file's path (for handles: the path it was opened with)
     std::int64_t offset = 0;  // reads, writes, truncates
     std::size_t length = 0;   // reads, writes
+    const void* data = nullptr;  // writes: the bytes about to be written
 };
 
 enum class FsAction { Proceed, Fail, Drop };
@@ -92,7 +93,8 @@ public:
     std::string pathOf(FileId id) const override;
 
 private:
-    FsDecision decide(FsOpKind kind, const std::string& path, std::int64_t offset = 0, std::size_t length = 0);
+    FsDecision decide(FsOpKind kind, const std::string& path, std::int64_t offset = 0, std::size_t length = 0,
+                      const void* data = nullptr);
     FsDecision Proceed(FsOpKind kind) const;
 
     FileSystem& inner_;

@@ -318,7 +318,8 @@ bool FinishUpdate(TIsamFileBlock& b, bool succeeded, std::int32_t undoneError) {
 bool OpenJournal(TIsamFileBlock& b, const std::string& blockName, JournalOpenState& state) {
     state = JournalOpenState{};
     b.JournalFile.SetName(JournalFileName(blockName));
-    if (!FileExists(b.JournalFile.Name)) {
+    // A missing journal is no failure, so its absence is not captured.
+    if (Fs().exists(b.JournalFile.Name) != 0) {
         if (b.ReadOnly) return Fail(ErrReadOnlyJournal);
         if (!b.SaveMode) return true;  // carry on without a journal
         if (!CreateNew(b.JournalFile)) return false;

@@ -173,6 +173,7 @@ TEST_F(CreateTest, ANewBlockIsByteExact) {
     TIsamFileBlock* b = nullptr;
     OpenFileBlock(b, blockName());
     ASSERT_TRUE(IsamSucceeded);
+    EXPECT_EQ(IsamDosError, 0);  // the missing journal was no failure
     EXPECT_EQ(ReadWholeFile(journalFile()), std::string(1, '\0'));
 }
 

@@ -301,8 +301,10 @@ TEST(FaultFileSystem, TheHookSeesEveryOperationWithItsFile) {
     FaultInjectingFileSystem faults;
     ScopedFileSystem installed(faults);
     std::vector<std::pair<FsOpKind, std::string>> seen;
+    std::string written;
     faults.setHook([&](const FsEvent& e) {
         seen.emplace_back(e.kind, e.path);
+        if (e.kind == FsWrite) written.assign(static_cast<const char*>(e.data), e.length);
         return FsDecision{};
     });
     ResetStatus();
@@ -315,6 +317,7 @@ TEST(FaultFileSystem, TheHookSeesEveryOperationWithItsFile) {
     const std::vector<std::pair<FsOpKind, std::string>> expected = {
         {FsCreate, dir.file("f")}, {FsWrite, dir.file("f")}, {FsFlush, dir.file("f")}, {FsClose, dir.file("f")}};
     EXPECT_EQ(seen, expected);
+    EXPECT_EQ(written, "x");
 }
 
 }  // namespace
