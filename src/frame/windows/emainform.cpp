@@ -186,7 +186,8 @@ void TTuloMainForm::createFrameMenu() {
 
 void TTuloMainForm::TuloFormCreate() {
     TEnvRecord& env = Env();
-    move(env.left, env.top);
+    // A fresh configuration has no place yet: the desktop places the window.
+    if (env.left != 0 || env.top != 0) move(env.left, env.top);
     resize(env.width, env.height);
     LayoutFrame();
     UpDown1_->setValue(FrameScale);
