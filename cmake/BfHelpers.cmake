@@ -15,6 +15,8 @@ set(BF_TEST_ENV
   "BFTULO_BIN=$<TARGET_FILE_DIR:bftulo>/bftulo"
 )
 file(MAKE_DIRECTORY "${BF_TEST_HOME}/runtime" "${BF_TEST_HOME}/tmp" "${BF_TEST_HOME}/Documents")
+# Qt insists that the runtime folder belongs to the user alone.
+file(CHMOD "${BF_TEST_HOME}/runtime" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 
 # bf_add_gtest(NAME name SOURCES ... LIBS ...)
 # A GoogleTest program whose tests are registered one by one with ctest.

@@ -138,7 +138,12 @@ std::string TwoDigits(int n) { return text::IntStrZero(n, 2); }
 
 std::string DataDirectory() { return frame::CurrentDataDir(); }
 
-std::string DataFileName(const std::string& stem) { return DataDirectory() + "/" + stem; }
+// An empty data directory stands for the working directory (where SetDataDir
+// leaves the process), never for the root folder.
+std::string DataFileName(const std::string& stem) {
+    const std::string dir = DataDirectory();
+    return dir.empty() ? stem : dir + "/" + stem;
+}
 
 std::string BaseFileName(const char* stem, int k) { return DataFileName(std::string(stem) + TwoDigits(k)); }
 
