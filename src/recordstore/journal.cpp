@@ -49,42 +49,35 @@ bool Fail(std::int32_t error) {
 }
 
 // Splits the journal into records. A record cut short ends the journal as
-// its end of file would; an unknown type makes it unreadable.
+// its end of file would; an unknown type, or a record naming an index or
+// item count this block cannot have, makes it unreadable.
 ReplayEnd ParseJournal(const TIsamFileBlock& b, const std::vector<std::uint8_t>& bytes,
                        std::vector<JournalRecord>& records) {
+    constexpr std::size_t kTypeAndNumber = 4;
     std::size_t pos = JournalLeadSize;
-    if (bytes.size() < pos) return ReplayEnd::Exhausted;
     for (;;) {
-        if (bytes.size() - pos < 2) return ReplayEnd::Exhausted;
+        if (bytes.size() < pos + 2) return ReplayEnd::Exhausted;
         JournalRecord rec;
         rec.Type = GetU16(&bytes[pos]);
         rec.Offset = pos;
         if (rec.Type == JournalEndType) return ReplayEnd::Marker;
-        std::size_t length = 0;
-        if (rec.Type == JournalHeaderType) {
-            length = JournalHeaderRecordSize;
-        } else if (rec.Type >= 1 && rec.Type <= MaxPageSize) {
-            length = PageHeaderSize + JournalPageTrailerSize;  // enough to read the index number
-        } else {
+        const bool header = rec.Type == JournalHeaderType;
+        if (!header && (rec.Type < 1 || rec.Type > MaxPageSize)) {
             Fail(ErrRepairFailed);
             return ReplayEnd::Failed;
         }
-        if (bytes.size() - pos < 4) return ReplayEnd::Exhausted;
+        if (bytes.size() < pos + kTypeAndNumber) return ReplayEnd::Exhausted;
         rec.Number = GetU16(&bytes[pos + 2]);
-        if (rec.Type == JournalHeaderType) {
-            if (rec.Number > b.KeyCount) {
-                Fail(ErrRepairFailed);
-                return ReplayEnd::Failed;
-            }
-        } else {
-            if (rec.Number < 1 || rec.Number > b.KeyCount || rec.Type > b.Keys[rec.Number].PageSize) {
-                Fail(ErrRepairFailed);
-                return ReplayEnd::Failed;
-            }
-            length = static_cast<std::size_t>(UsedPageBytes(rec.Type, b.Keys[rec.Number].KeyLen)) +
-                     JournalPageTrailerSize;
+        const bool knownIndex = rec.Number >= 1 && rec.Number <= b.KeyCount;
+        if (header ? rec.Number > b.KeyCount : !knownIndex || rec.Type > b.Keys[rec.Number].PageSize) {
+            Fail(ErrRepairFailed);
+            return ReplayEnd::Failed;
         }
-        if (bytes.size() - pos < length) return ReplayEnd::Exhausted;
+        const std::size_t length =
+            header ? JournalHeaderRecordSize
+                   : static_cast<std::size_t>(UsedPageBytes(rec.Type, b.Keys[rec.Number].KeyLen)) +
+                         JournalPageTrailerSize;
+        if (bytes.size() < pos + length) return ReplayEnd::Exhausted;
         records.push_back(rec);
         pos += length;
     }

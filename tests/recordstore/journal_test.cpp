@@ -375,6 +375,63 @@ TEST_F(JournalFileTest, AnEndRecordStopsTheReplay) {
     EXPECT_EQ(FileSizeOf(journalFile()), 1);
 }
 
+TEST_F(JournalFileTest, JournalsThatCannotBelongToTheBlockAreNotReplayed) {
+    AddKeys(b_, 1, 3);
+    AddRecs(b_, 2);
+    CloseFileBlock(b_);
+    const std::string data = ReadWholeFile(dataFile());
+    const std::string index = ReadWholeFile(indexFile());
+    auto header = [&](std::uint16_t d, std::int32_t slotLen, std::int32_t freeHead, std::int32_t relink) {
+        std::string rec(36, '\0');
+        PutU16At(rec, 0, 1000);
+        PutU16At(rec, 2, d);
+        rec.replace(4, 28, d == 0 ? data.substr(0, 28) : index.substr(0, 28));
+        PutI32At(rec, 4 + 0, freeHead);
+        PutI32At(rec, 4 + 12, slotLen);
+        PutI32At(rec, 32, relink);
+        return rec;
+    };
+    auto page = [&](std::uint16_t items, std::uint16_t k) {
+        std::string rec(6 + 13 * items + 8, '\0');
+        PutU16At(rec, 0, items);
+        PutU16At(rec, 2, k);
+        PutI32At(rec, 6 + 13 * items, 1);
+        return rec;
+    };
+    struct Case {
+        const char* what;
+        std::string records;
+        std::int32_t error;  // 0: the open succeeds and changes nothing
+    };
+    const std::int32_t pageLen = 62 * 4 + 564;
+    const Case cases[] = {
+        {"type 0", std::string(36, '\0'), ErrRepairFailed},
+        {"page of an index the block lacks", page(1, 2), ErrRepairFailed},
+        {"page of index 0", page(1, 0), ErrRepairFailed},
+        {"page with 63 items", page(63, 1), ErrRepairFailed},
+        {"header of descriptor 2", header(2, pageLen, -1, -2), ErrRepairFailed},
+        {"header with another record length", header(0, kLen + 1, -1, -2), ErrRepairFailed},
+        {"header with another page length", header(1, pageLen + 62, -1, -2), ErrRepairFailed},
+        {"relink of a slot beyond the file", header(0, kLen, 9, 5), ErrRepairFailed},
+        {"a header cut short", header(0, kLen, -1, -2).substr(0, 20), 0},
+        {"a page cut short", page(3, 1).substr(0, 30), 0},
+        {"only a type", std::string("\x01", 1), 0},
+    };
+    for (const Case& c : cases) {
+        WriteWholeFile(dataFile(), data);
+        WriteWholeFile(indexFile(), index);
+        WriteWholeFile(journalFile(), std::string(1, '\0') + c.records);
+        OpenFileBlock(b_, blockName());
+        EXPECT_EQ(IsamError, c.error) << c.what;
+        EXPECT_EQ(ReadWholeFile(dataFile()), data) << c.what;
+        EXPECT_EQ(ReadWholeFile(indexFile()), index) << c.what;
+        if (b_ != nullptr) {
+            EXPECT_EQ(FileSizeOf(journalFile()), 1) << c.what;
+            CloseFileBlock(b_);
+        }
+    }
+}
+
 TEST_F(JournalFileTest, AnEmptyJournalFileStopsTheOpen) {
     CloseFileBlock(b_);
     WriteWholeFile(journalFile(), "");
