@@ -1,15 +1,25 @@
 // The entry points of the bookkeeping's windows.
 #include "bookkeeping/windows/bfwindows.h"
 
+#include "bookkeeping/baseops.h"
 #include "bookkeeping/bfdata.h"
 #include "bookkeeping/windows/bfinfoform.h"
 #include "bookkeeping/windows/bfverform.h"
 #include "registers/windows/bfkontoreg.h"
 #include "registers/windows/bfpick.h"
+#include "text/messages.h"
 
 namespace bf {
 
+namespace {
+constexpr int MsgNoBaseSelected = 39;  // "Databas ej vald/ datafiler saknas!"
+}  // namespace
+
 bool RunVoucherDialog(QWidget* owner) {
+    if (!BaseOpen) {
+        text::MsgCode(MsgNoBaseSelected);
+        return false;
+    }
     TbfverifikDlg dialog(owner);
     return registers::RunModal(dialog) == QDialog::Accepted;
 }
@@ -34,7 +44,11 @@ std::int32_t RunAccountPicker(QWidget* owner, const std::string& title, bool inf
 
 bool RunBaseInfoDialog(QWidget* owner, bool add) {
     TInputIForm form(owner, add);
-    return registers::RunModal(form) == QDialog::Accepted;
+    const bool accepted = registers::RunModal(form) == QDialog::Accepted;
+    // However the dialog ended, a "ny" that stored nothing leaves the
+    // previous base open, as its Cancel does.
+    if (!accepted && !BaseOpen) OpenStoredBase();
+    return accepted;
 }
 
 }  // namespace bf

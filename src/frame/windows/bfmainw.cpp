@@ -11,6 +11,7 @@
 
 #include "bookkeeping/baseops.h"
 #include "bookkeeping/bfdata.h"
+#include "bookkeeping/windows/bfwindows.h"
 #include "frame/windows/entry.h"
 #include "frame/windows/infotext.h"
 #include "frame/windows/menurules.h"
@@ -18,6 +19,7 @@
 #include "frame/windows/statuspanels.h"
 #include "platform/services.h"
 #include "recordstore/efiler.h"
+#include "registers/windows/edialog.h"
 #include "settings/counters.h"
 #include "settings/windows/countform.h"
 #include "text/codepage.h"
@@ -133,7 +135,7 @@ void TMainForm::createMainMenu() {
     item(arkiv, "avsluta", "avsluta");  // no action is bound to this item
 
     QMenu* ver = topMenu(bar, "verifikat1", "verifikat");
-    bind(item(ver, "inmata", "ny verifikation"), true);
+    bind(item(ver, "inmata", "ny verifikation"), true, [this] { bf::RunVoucherDialog(this); });
     separator(ver, "N92");
     bind(item(ver, "exportverif1", "exportverif"), false);
     separator(ver, "N1");
@@ -151,7 +153,7 @@ void TMainForm::createMainMenu() {
     bind(item(sum, "grafrapport", "rapport"), false);
 
     QMenu* konton = topMenu(bar, "konton1", "konton");
-    bind(item(konton, "kontoreg", "register"), true);
+    bind(item(konton, "kontoreg", "register"), true, [this] { bf::RunAccountRegister(this); });
     separator(konton, "N10");
     bind(item(konton, "exportplan", "exportplan"), false);
     separator(konton, "N91");
@@ -162,7 +164,8 @@ void TMainForm::createMainMenu() {
               "importera kontoplan använd importfilens ingående balans som ny inbalans"),
          false);
     separator(konton, "N2");
-    bind(item(konton, "visakontoplan", "visa kontoplan"), false);
+    bind(item(konton, "visakontoplan", "visa kontoplan"), false,
+         [this] { bf::RunAccountPicker(this, "visar konton", true); });
     separator(konton, "N11");
     bind(item(konton, "kontoplan", "kontoplan"), false);
     bind(item(konton, "resultatrapport", "resultatrapport"), false);
@@ -211,6 +214,11 @@ void TMainForm::FormCreate(const std::vector<std::string>& args) {
     ProgramInit(ThisProgramIndex);
     settings::InstallCountForms(this);
     bf::SetUpdateMenusHook([this] { UpdateMenus(); });
+    // The bookkeeping's dialogs are shown the way the frame shows its own.
+    registers::SetModalRunner([this](QDialog& d) {
+        services_.runDialog(d);
+        return d.result();
+    });
     bf::BfStart(NetModeFromArguments(args));
     bf::OpenBaseFile();
     bf::OpenStoredBase();
@@ -228,6 +236,7 @@ void TMainForm::FormDestroy() {
     bf::CloseBaseFile();
     bf::BfEnd();
     bf::SetUpdateMenusHook({});
+    registers::SetModalRunner({});
     settings::RemoveCountForms();
     ProgramExit();
     TuloFormDestroy();
@@ -289,7 +298,9 @@ void TMainForm::InputInfo(bool add) {
     if (add && bf::InfoUsedRecs > bf::MaxBasesInUse) {
         platform::activeBeeper().beep();
         doStatusBar(text::Utf8ToAnsi("Max antal bokföringar uppnått!"));
+        return;
     }
+    bf::RunBaseInfoDialog(this, add);
 }
 
 void TMainForm::datacopyClick() {
