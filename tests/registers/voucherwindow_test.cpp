@@ -11,8 +11,10 @@
 #include <fstream>
 
 #include "bookkeeping/windows/bfverform.h"
+#include "bookkeeping/windows/bfwindows.h"
 #include "registers/windowtestsupport.h"
 #include "registers/windows/epickform.h"
+#include "text/messages.h"
 
 using regtest::ModalScript;
 using regtest::OpenBase;
@@ -112,6 +114,7 @@ private slots:
     void defaultSideOfAccount();
     void templateWithMonth();
     void rowBeyondHundredRefused();
+    void entryPoints();
 };
 
 void VoucherWindowTest::controlsAndGrid() {
@@ -480,6 +483,45 @@ void VoucherWindowTest::rowBeyondHundredRefused() {
     QTest::mouseClick(w.dlg.cancelBtn, Qt::LeftButton);
     QVERIFY(OpenBase::findAccount("1910"));
     QCOMPARE(A(bf::Konto.debet), 0.0);
+}
+
+void VoucherWindowTest::entryPoints() {
+    OpenBase base;
+    base.addAccount("1910", "Kassa", 5);
+    base.addAccount("3010", "Intakt");
+    QVERIFY(OpenBase::findAccount("1910"));
+    QStringList shown;
+    {
+        ModalScript script({
+            [&](QDialog& d) {  // the chart for information: 3010 chosen
+                shown << d.metaObject()->className();
+                auto& f = dynamic_cast<registers::TEPickForm&>(d);
+                f.EPickListBox->item(1)->setSelected(true);
+                QTest::mouseClick(f.okBtn, Qt::LeftButton);
+                return d.result();
+            },
+            [&](QDialog& d) {  // the account register
+                shown << d.metaObject()->className() << QString::number(d.findChild<QListWidget*>()->count());
+                return static_cast<int>(QDialog::Accepted);
+            },
+            [&](QDialog& d) {  // the voucher window, cancelled
+                shown << d.metaObject()->className();
+                d.reject();
+                return d.result();
+            },
+        });
+        QCOMPARE(bf::RunAccountPicker(nullptr, "visar konton", true), 2);
+        QCOMPARE(bf::Konto.Bet.str(), std::string("1910"));  // information only: the buffer is as it was
+        bf::RunAccountRegister(nullptr);
+        QVERIFY(!bf::RunVoucherDialog(nullptr));
+    }
+    QCOMPARE(shown, QStringList({"registers::TEPickForm", "registers::TBfKontoRegForm", "2", "bf::TbfverifikDlg"}));
+    bf::CloseBase();
+    ModalScript none({});
+    QVERIFY(!bf::RunVoucherDialog(nullptr));
+    bf::RunAccountRegister(nullptr);
+    QCOMPARE(none.shown, 0);
+    QCOMPARE(text::LastMessage(), std::string("Databas ej vald/ datafiler saknas!"));
 }
 
 QTEST_MAIN(VoucherWindowTest)
