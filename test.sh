@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test with ctest.
+# Installs what is missing, builds, and runs every test with ctest; then the
+# unit tests of the lower layers under the sanitizers and the fuzzers for a
+# bounded time (scripts/common.sh).
 set -euo pipefail
 cd "$(dirname "$0")"
 . ./scripts/common.sh
@@ -7,5 +9,8 @@ cd "$(dirname "$0")"
 bf_install_packages
 bf_build build
 bf_test_environment build
-cd build
-ctest --output-on-failure --timeout 900 -j"$(nproc)"
+# The reliability harness tries every k-th crash point and I/O error here;
+# BF_RELIABILITY_FULL=1 ./test.sh tries every one (see RELIABILITY.md).
+(cd build && ctest --output-on-failure --timeout 1800 -j"$(nproc)")
+bf_sanitizer_tests build-asan
+bf_fuzz build-fuzz

@@ -7,6 +7,7 @@ BF_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libjpeg62-turbo-dev libsqlite3-dev
   fonts-liberation2
+  clang libclang-rt-14-dev
 )
 
 bf_install_packages() {
@@ -38,4 +39,45 @@ bf_test_environment() {
   export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share"
   export XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home/runtime" TMPDIR="$home/tmp"
   export QT_QPA_PLATFORM=offscreen
+}
+
+# The unit tests of the record store, the bookkeeping and the text helpers
+# once more, built with AddressSanitizer and UndefinedBehaviorSanitizer.
+bf_sanitizer_tests() {
+  local dir="$1"
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBF_SANITIZE=ON >/dev/null
+  cmake --build "$dir" -j"$(nproc)" --target test_recordstore test_bookkeeping test_text
+  bf_test_environment "$dir"
+  local t
+  for t in test_recordstore test_bookkeeping test_text; do
+    echo "== $t (AddressSanitizer, UndefinedBehaviorSanitizer)"
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+      "$dir/tests/$t" --gtest_brief=1
+  done
+}
+
+# The fuzzers (clang, libFuzzer), each for BF_FUZZ_SECONDS (default 12).
+# New inputs go to a scratch corpus beside the build; an input that crashes
+# a fuzzer is kept in fuzz/corpus/<target>/ as crash-<hash>, where the
+# replay test of the normal build runs it from then on. The run fails when
+# a fuzzer found a crash.
+BF_FUZZ_TARGETS=(plan_import voucher_template config_file file_block real48)
+bf_fuzz() {
+  local dir="$1" seconds="${BF_FUZZ_SECONDS:-12}"
+  cmake -S fuzz -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+  cmake --build "$dir" -j"$(nproc)"
+  bf_test_environment "$dir"
+  local t status=0
+  for t in "${BF_FUZZ_TARGETS[@]}"; do
+    mkdir -p "$dir/corpus/$t"
+    echo "== fuzz_$t, ${seconds} s"
+    if ! ASAN_OPTIONS=detect_leaks=0 "$dir/fuzz_$t" "$dir/corpus/$t" "fuzz/corpus/$t" \
+        -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+        -artifact_prefix="fuzz/corpus/$t/crash-" >"$dir/fuzz_$t.log" 2>&1; then
+      status=1
+      tail -n 40 "$dir/fuzz_$t.log"
+    fi
+    grep -E "^stat::number_of_executed_units" "$dir/fuzz_$t.log" || true
+  done
+  return "$status"
 }

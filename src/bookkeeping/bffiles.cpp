@@ -15,6 +15,8 @@ namespace bf {
 namespace {
 
 constexpr const char* DataExt = ".DAT";
+constexpr const char* JournalExt = ".DIA";
+constexpr std::uintmax_t CleanJournalSize = 1;  // a journal without an unfinished update
 constexpr int MsgFilesOpen = 31;     // "Filerna öppna...."
 constexpr int MsgNoDataFiles = 7;    // "Datafiler saknas/ ej i aktuellt bibliotek"
 constexpr int MsgFilesClosed = 33;   // "Filerna stängda.."
@@ -29,12 +31,18 @@ const std::vector<isam::KeyInfo> SumsKeys{{SumsKeyLen, 1}};
 void ReportStoreError() { text::SetLastMessage(text::ErrorText(isam::IsamError)); }
 
 // The data file of BfTulo exists but is no whole number of base records.
+// While its journal holds an unfinished update (a record being added when
+// the program stopped) the size is not judged: opening the block undoes the
+// update and cuts the file back to whole records.
 bool BaseFileDamaged() {
     const std::filesystem::path dat = DataFileName(BaseFileStem) + DataExt;
+    const std::filesystem::path journal = DataFileName(BaseFileStem) + JournalExt;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(dat, ec)) return false;
     const auto size = std::filesystem::file_size(dat, ec);
-    return !ec && size % InfoRecLen != 0;
+    if (ec || size % InfoRecLen == 0) return false;
+    const auto journalSize = std::filesystem::file_size(journal, ec);
+    return ec || journalSize <= CleanJournalSize;
 }
 
 void CloseBlock(isam::TIsamFileBlock*& b) {
@@ -42,17 +50,21 @@ void CloseBlock(isam::TIsamFileBlock*& b) {
     b = nullptr;
 }
 
-// Opens BfSums<nn>; creates it only when its data file does not exist, so
-// that a month file that merely cannot be opened is never overwritten.
-bool OpenOrCreateSums(int k) {
-    const std::string name = BaseFileName(SumsFileStem, k);
-    isam::OpenFileBlock(SumsFile, name);
+// Opens one block of base k; creates it only when its data file does not
+// exist, so that a file that merely cannot be opened is never overwritten.
+// The month file may be missing in any base; the account and voucher files
+// are missing only when the program stopped while it made them (a new base,
+// a period reset), and then nothing had been stored in them yet.
+bool OpenOrCreate(isam::TIsamFileBlock*& block, const char* stem, int k, std::int32_t recordLength,
+                  const std::vector<isam::KeyInfo>& keys) {
+    const std::string name = BaseFileName(stem, k);
+    isam::OpenFileBlock(block, name);
     if (isam::IsamSucceeded) return true;
     std::error_code ec;
     if (std::filesystem::exists(name + DataExt, ec)) return false;
-    isam::CreateFileBlock(name, GruppRecLen, 1, SumsKeys);
+    isam::CreateFileBlock(name, recordLength, static_cast<std::uint16_t>(keys.size()), keys);
     if (!isam::IsamSucceeded) return false;
-    isam::OpenFileBlock(SumsFile, name);
+    isam::OpenFileBlock(block, name);
     return isam::IsamSucceeded;
 }
 
@@ -96,9 +108,9 @@ bool OpenBase() {
     const int k = CurrentBase();
     bool opened = false;
     if (k > 0 && k <= MaxBases && BaseFileOpen) {
-        isam::OpenFileBlock(KontoFile, BaseFileName(KontoFileStem, k));
-        if (isam::IsamSucceeded) isam::OpenFileBlock(VerFile, BaseFileName(VerFileStem, k));
-        opened = isam::IsamSucceeded && OpenOrCreateSums(k);
+        opened = OpenOrCreate(KontoFile, KontoFileStem, k, KontoRecLen, KontoKeys) &&
+                 OpenOrCreate(VerFile, VerFileStem, k, VerRecLen, {}) &&
+                 OpenOrCreate(SumsFile, SumsFileStem, k, GruppRecLen, SumsKeys);
         if (!opened) {
             ReportStoreError();
             CloseBlock(KontoFile);

@@ -249,18 +249,22 @@ int AccountSet(Context& ctx) {
         if (edits.bet && *edits.bet != bf::Konto.Bet.str() && !Unique(*edits.bet)) return Failed();
         if (!FindAccount(bet, rec)) return NotFound();  // the uniqueness test read another account
         const bf::KontoRec before = bf::Konto;
-        // As the register does: the key goes while the account is changed,
-        // the old opening balance leaves the totals and the new one enters.
-        if (!bf::KontoDelete(isam::FindRtn, bet, rec, false)) return Failed();
+        // As the register does: the old opening balance leaves the totals and
+        // the new one enters. The key goes while the account is changed only
+        // when its number changes: a stop between taking the key away and
+        // adding it again would hide the account until the next rebuild.
+        const bool renumbered = edits.bet && *edits.bet != before.Bet.str();
+        if (renumbered && !bf::KontoDelete(isam::FindRtn, bet, rec, false)) return Failed();
+        const auto store = [&] { return renumbered ? bf::KontoAddPut(false, rec) : bf::KontoPut(rec); };
         MoveOpening(-1);
         const bool applied = ApplyEdits(edits);
         if (applied) MoveOpening(+1);
-        if (!applied || !bf::KontoAddPut(false, rec)) {
+        if (!applied || !store()) {
             const std::string why = text::LastMessage();
             if (applied) MoveOpening(-1);
             bf::Konto = before;
             MoveOpening(+1);
-            bf::KontoAddPut(false, rec);  // the account and its key as they were
+            store();  // the account (and its key) as they were
             text::SetLastMessage(why);
             return Failed();
         }

@@ -18,6 +18,8 @@ namespace isam {
 namespace {
 
 constexpr std::int32_t kMaxRecordLen = MaxFileOffset / 2;  // the header slot and one record fit a file
+// A new data file is written under this extension and renamed into place.
+constexpr const char* kNewDataExt = "NEW";
 
 struct Engine {
     bool initialized = false;
@@ -86,10 +88,17 @@ void Ignoring(Step step) {
     IsamDosError = dosError;
 }
 
+// The data file goes first: a block exists while its data file does, so a
+// stop half way leaves either the whole block or none (an index or journal
+// left behind without its data file is never opened, and goes with the next
+// creation of the block). A data file that cannot be deleted (in use) keeps
+// the other two.
 void DeleteBlockFiles(const std::string& name) {
-    Ignoring([&] { DeleteFileNamed(IndexFileName(name)); });
+    if (!DeleteFileNamed(DataFileName(name)) && IsamError != ErrFileNotFound && IsamError != ErrPathNotFound) return;
     Ignoring([&] { DeleteFileNamed(JournalFileName(name)); });
-    DeleteFileNamed(DataFileName(name));
+    Ignoring([&] { DeleteFileNamed(IndexFileName(name)); });
+    // The deletion lasts only when the folder's entries reach the disk.
+    FlushDirectoryOf(DataFileName(name));
 }
 
 // --- Creation ------------------------------------------------------------------
@@ -334,29 +343,34 @@ void CreateFileBlock(const std::string& name, std::int32_t recordLength, std::ui
     }
     Ignoring([&] { DeleteBlockFiles(name); });
 
+    // The index file is written first and the data file under a work name
+    // that is renamed into place last: a stop half way leaves no data file,
+    // so the block either exists whole or not at all.
     TIsamFileBlock blk;
     SetUpNewBlock(blk, recordLength, keyCount, keyInfo);
-    blk.DataFile.SetName(DataFileName(name));
+    const std::string dataName = DataFileName(name);
+    const std::string workName = ForceExt(SplitName(name).first, kNewDataExt);
+    blk.DataFile.SetName(workName);
     blk.IndexFile.SetName(IndexFileName(name));
     bool dataCreated = false;
     bool indexCreated = false;
-    bool ok = CreateNew(blk.DataFile);
-    dataCreated = ok;
-    ok = ok && WriteNewDataFile(blk);
-    if (ok && keyCount > 0) {
+    bool ok = true;
+    if (keyCount > 0) {
         ok = CreateNew(blk.IndexFile);
         indexCreated = ok;
-        ok = ok && WriteNewIndexFile(blk);
+        ok = ok && WriteNewIndexFile(blk) && CloseFile(blk.IndexFile);
+        if (ok) FlushDirectoryOf(blk.IndexFile.Name);
     }
     if (ok) {
-        ok = CloseFile(blk.DataFile) && (keyCount == 0 || CloseFile(blk.IndexFile));
-        FlushDirectoryOf(blk.DataFile.Name);
-        if (keyCount > 0) FlushDirectoryOf(blk.IndexFile.Name);
+        ok = CreateNew(blk.DataFile);
+        dataCreated = ok;
+        ok = ok && WriteNewDataFile(blk) && CloseFile(blk.DataFile) && RenameFile(workName, dataName);
+        if (ok) FlushDirectoryOf(dataName);
     }
     if (!ok) {
         CloseQuietly(blk.DataFile);
         CloseQuietly(blk.IndexFile);
-        if (dataCreated) Ignoring([&] { DeleteFileNamed(blk.DataFile.Name); });
+        if (dataCreated) Ignoring([&] { DeleteFileNamed(workName); });
         if (indexCreated) Ignoring([&] { DeleteFileNamed(blk.IndexFile.Name); });
     }
 }

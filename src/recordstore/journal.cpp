@@ -26,6 +26,7 @@ namespace {
 // A journal of one update is small; anything larger than this is not one.
 constexpr std::int64_t kMaxJournalBytes = 64 * 1024 * 1024;
 constexpr std::uint8_t kLeadByte = 0;
+constexpr const char* kNewJournalExt = "JNL";  // a journal being made
 
 bool AppendRecord(TIsamFileBlock& b, const std::uint8_t* bytes, std::int32_t length) {
     if (!WriteAt(b.JournalFile, b.JournalPos, length, bytes)) return false;
@@ -204,6 +205,27 @@ void RestoreJournal(TIsamFileBlock& b) {
     }
 }
 
+// A new journal is written with its lead byte under a work name and renamed
+// into place: a stop half way never leaves a journal of 0 bytes, which would
+// keep the block from being opened.
+bool CreateJournalFile(TIsamFileBlock& b, const std::string& blockName) {
+    TIsamFileHandle work;
+    work.SetName(ForceExt(SplitName(blockName).first, kNewJournalExt));
+    if (!CreateNew(work)) return false;
+    const bool written = WriteAt(work, 0, JournalLeadSize, &kLeadByte) && FlushFile(work) != FlushResult::Failed;
+    const bool closed = CloseFile(work);
+    if (written && closed && RenameFile(work.Name, b.JournalFile.Name)) {
+        FlushDirectoryOf(b.JournalFile.Name);
+        return true;
+    }
+    const bool succeeded = IsamSucceeded;
+    const std::int32_t error = IsamError;
+    DeleteFileNamed(work.Name);
+    IsamSucceeded = succeeded;
+    IsamError = error;
+    return false;
+}
+
 }  // namespace
 
 void BeginUpdate(TIsamFileBlock& b) {
@@ -315,13 +337,9 @@ bool OpenJournal(TIsamFileBlock& b, const std::string& blockName, JournalOpenSta
     if (Fs().exists(b.JournalFile.Name) != 0) {
         if (b.ReadOnly) return Fail(ErrReadOnlyJournal);
         if (!b.SaveMode) return true;  // carry on without a journal
-        if (!CreateNew(b.JournalFile)) return false;
+        if (!CreateJournalFile(b, blockName)) return false;
         state.Created = true;
-        if (!WriteAt(b.JournalFile, 0, JournalLeadSize, &kLeadByte) ||
-            FlushFile(b.JournalFile) == FlushResult::Failed) {
-            return false;
-        }
-        FlushDirectoryOf(b.JournalFile.Name);
+        if (!OpenExisting(b.JournalFile, false, false)) return false;
         b.JournalPos = JournalLeadSize;
         return true;
     }

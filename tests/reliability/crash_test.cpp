@@ -43,6 +43,8 @@ std::vector<CrashCase> Cases() {
     return cases;
 }
 
+void PrintTo(const CrashCase& c, std::ostream* os) { *os << c.name; }
+
 class CrashPoints : public ::testing::TestWithParam<CrashCase> {};
 
 TEST_P(CrashPoints, EveryStopLeavesSoundFilesAndTheAcknowledgedWork) {
@@ -52,6 +54,7 @@ TEST_P(CrashPoints, EveryStopLeavesSoundFilesAndTheAcknowledgedWork) {
         if (candidate.name == c.workload) w = candidate;
     TempFolder work("bfcrash");
     const Recording rec = Record(w, work.path());
+    if (!rec.rebuildAvailable) std::cout << "[ reliability ] verktyget kan inte bygga om en bas: ombyggnaden prövas inte\n";
     for (const std::string& d : rec.unacknowledgedDurability)
         ADD_FAILURE() << "ett godkänt kommando lämnade oskrivna ändringar: " << d;
 
@@ -63,13 +66,14 @@ TEST_P(CrashPoints, EveryStopLeavesSoundFilesAndTheAcknowledgedWork) {
 
     int failures = 0;
     std::uint64_t tried = 0;
+    std::vector<std::string> orphans;
     std::uint64_t before = 0;  // operations of the steps before step j
     for (std::size_t j = 0; j < rec.ops.size(); ++j) {
         for (std::uint64_t at = 1; at <= rec.ops[j]; ++at) {
             if ((before + at - 1) % stride != offset) continue;
             ++tried;
             const std::vector<std::string> problems =
-                StopAndCheck(w, rec, work.path(), static_cast<int>(j + 1), at, c.mode);
+                StopAndCheck(w, rec, work.path(), static_cast<int>(j + 1), at, c.mode, &orphans);
             if (problems.empty()) continue;
             ++failures;
             std::string text;
@@ -80,7 +84,8 @@ TEST_P(CrashPoints, EveryStopLeavesSoundFilesAndTheAcknowledgedWork) {
         }
         before += rec.ops[j];
     }
-    std::cout << "[ reliability ] " << c.name << ": " << tried << " stopp av " << total << " operationer\n";
+    std::cout << "[ reliability ] " << c.name << ": " << tried << " stopp av " << total << " operationer, "
+              << orphans.size() << " poster utan nyckel efter omkörning\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Workloads, CrashPoints, ::testing::ValuesIn(Cases()),

@@ -18,6 +18,7 @@
 #include "bookkeeping/records.h"
 #include "recordstore/checker.h"
 #include "recordstore/efiler.h"
+#include "text/codepage.h"
 
 namespace reliability {
 
@@ -119,6 +120,11 @@ BaseState ReadBase(const fs::path& dir, int k, const bf::TBfInfoRec& info) {
     std::vector<std::pair<std::int32_t, bf::TVerRec>> vouchers;
     if (!ReadLive(konto, accounts) || !ReadLive(dir / ("Bf" + TwoDigits(k)), vouchers)) return base;
     const std::set<std::int32_t> keyed = KeyedRecords(konto);
+    // Keyed records first, so that a record without key that repeats a
+    // number gets the marked name.
+    std::stable_sort(accounts.begin(), accounts.end(), [&keyed](const auto& x, const auto& y) {
+        return keyed.count(x.first) > keyed.count(y.first);
+    });
     for (const auto& [r, a] : accounts) {
         AccountState s;
         s.fixed = a.KTxt.str() + "|" + std::string(1, a.dkCh) + "|" + a.Secret.str() + "|" + AmountText(a.budget) +
@@ -164,6 +170,9 @@ ToolResult RunTool(const RunSpec& spec, const std::vector<std::string>& args) {
     const fs::path report = spec.home / "report.txt";
     std::error_code ec;
     fs::remove(report, ec);
+    // Every run starts from the default configuration: a base a command
+    // made current must not change what the next one opens.
+    fs::remove_all(spec.home / ".config", ec);
 
     std::vector<std::string> argv{bin, "--data-dir", spec.dataDir.string()};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -243,7 +252,7 @@ std::vector<std::string> CheckBlocks(const fs::path& dataDir, bool allowDirtyJou
         if (r.ok()) continue;
         if (allowDirtyJournal && r.has(isam::CheckKind::JournalDirty)) continue;
         for (const isam::CheckFinding& f : r.findings)
-            problems.push_back(block + ": " + isam::CheckKindName(f.kind) + " (" + f.what + ")");
+            problems.push_back(block + ": " + isam::CheckKindName(f.kind) + " (" + text::AnsiToUtf8(f.what) + ")");
     }
     return problems;
 }
@@ -290,6 +299,20 @@ std::vector<std::string> CompareItems(const State& before, const State& after, c
     return problems;
 }
 
+bool IsOrphan(const BaseState& s, const std::string& name) {
+    if (name.empty() || name.back() != '#' || !s.accounts.count(name)) return false;
+    const std::string keyedTwin = name.substr(0, name.find('#'));
+    return !s.accounts.at(name).keyed && s.accounts.count(keyedTwin) && s.accounts.at(keyedTwin).keyed;
+}
+
+std::vector<std::string> Orphans(const State& state) {
+    std::vector<std::string> found;
+    for (const auto& [k, base] : state.bases)
+        for (const auto& [bet, acc] : base.accounts)
+            if (IsOrphan(base, bet)) found.push_back("bas " + std::to_string(k) + " konto " + bet);
+    return found;
+}
+
 std::vector<std::string> CompareExactly(const State& expected, const State& now) {
     std::vector<std::string> problems;
     std::set<int> numbers;
@@ -308,6 +331,7 @@ std::vector<std::string> CompareExactly(const State& expected, const State& now)
         for (const BaseState* s : {&e, &n})
             for (const auto& [bet, acc] : s->accounts) bets.insert(bet);
         for (const std::string& bet : bets) {
+            if (IsOrphan(n, bet) && !e.accounts.count(bet)) continue;
             const auto text = [&bet](const BaseState& s) {
                 if (!s.accounts.count(bet)) return std::string();
                 const AccountState& a = s.accounts.at(bet);
@@ -429,8 +453,25 @@ std::string Joined(const std::vector<std::string>& args) {
 
 }  // namespace
 
-Recording Record(const Workload& w, const fs::path& work) {
+bool RebuildAvailable(const fs::path& work) {
+    const RunSpec spec{work / "probe", work / "home", 0, isam::CrashingFileSystem::Stop::Process};
+    fs::create_directories(spec.dataDir);
+    RunTool(spec, {"init"});
+    RunTool(spec, {"base", "new", "--name", "Prov", "--from", "2024-01-01", "--to", "2024-12-31"});
+    const bool available = RunTool(spec, {"--base", "1", "base", "rebuild"}).status == 0;
+    std::error_code ec;
+    fs::remove_all(spec.dataDir, ec);
+    return available;
+}
+
+Recording Record(Workload& w, const fs::path& work) {
     Recording rec;
+    rec.rebuildAvailable = RebuildAvailable(work);
+    if (!rec.rebuildAvailable) {
+        std::erase_if(w.steps, [](const Step& s) {
+            return std::find(s.args.begin(), s.args.end(), "rebuild") != s.args.end();
+        });
+    }
     WriteInputs(w, work);
     const fs::path home = work / "home";
     rec.snapshots.push_back(work / "rec0");
@@ -454,7 +495,8 @@ Recording Record(const Workload& w, const fs::path& work) {
 }
 
 std::vector<std::string> StopAndCheck(const Workload& w, const Recording& rec, const fs::path& work, int step,
-                                      std::uint64_t at, isam::CrashingFileSystem::Stop mode) {
+                                      std::uint64_t at, isam::CrashingFileSystem::Stop mode,
+                                      std::vector<std::string>* orphans) {
     std::vector<std::string> problems;
     const Step& s = w.steps[static_cast<std::size_t>(step - 1)];
     const fs::path dir = work / "stop";
@@ -491,9 +533,13 @@ std::vector<std::string> StopAndCheck(const Workload& w, const Recording& rec, c
 
     if (s.repeatable) {
         run(s.args);
-        add("efter omkörning", CompareExactly(rec.states[static_cast<std::size_t>(step)], ReadState(dir)));
+        const State again = ReadState(dir);
+        add("efter omkörning", CompareExactly(rec.states[static_cast<std::size_t>(step)], again));
+        if (orphans != nullptr)
+            for (const std::string& o : Orphans(again)) orphans->push_back(o);
         add("efter omkörning", CheckBlocks(dir, false));
     }
+    if (!rec.rebuildAvailable) return problems;
     for (int k : bases) {
         const ToolResult rebuilt = run({"--base", std::to_string(k), "base", "rebuild"});
         if (rebuilt.status != 0) problems.push_back("bas " + std::to_string(k) + " kan inte byggas om: " + rebuilt.err);

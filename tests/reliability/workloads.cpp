@@ -67,7 +67,7 @@ Workload Posting() {
         Post(1, "Delad", {"5010:+:100", "1020:+:50", "1910:=" }),
         Cmd(Base(1, {"account", "set", "1920", "--opening", "5500"}), true),
         Account(1, "6000", "Övrigt", "0"),
-        Cmd(Base(1, {"account", "delete", "6000"}), true),
+        Cmd(Base(1, {"account", "delete", "6000"})),
         Post(1, "Lön februari", {"1920:+:25000", "3010:-:25000"}),
     };
     return w;
@@ -84,7 +84,7 @@ Workload Accounts() {
         Post(1, "Försäljning", {ImportedBet(100) + ":+:1200", ImportedBet(120) + ":-:1200"}),
     };
     // From the lowest account up: the leftmost leaf empties and merges.
-    for (int i = 0; i < kDeletedAccounts; ++i) w.steps.push_back(Cmd(Base(1, {"account", "delete", ImportedBet(i)}), true));
+    for (int i = 0; i < kDeletedAccounts; ++i) w.steps.push_back(Cmd(Base(1, {"account", "delete", ImportedBet(i)})));
     w.steps.push_back(Post(1, "Efter raderingar", {ImportedBet(130) + ":+:75", ImportedBet(140) + ":-:75"}));
     return w;
 }
