@@ -10,10 +10,7 @@
 
 #include "bookkeeping/baseops.h"
 #include "bookkeeping/baseops_shared.h"
-#if __has_include("recordstore/reindex.h")
 #include "recordstore/reindex.h"
-#define H7_HAVE_REINDEX 1
-#endif
 #include "settings/counters.h"
 #include "text/messages.h"
 #include "text/textutil.h"
@@ -22,7 +19,6 @@ namespace bf {
 
 using namespace detail;
 
-#ifdef H7_HAVE_REINDEX
 namespace {
 
 constexpr int RebuildCounterLines = 4;  // lines 2 and 3
@@ -80,7 +76,7 @@ bool RebuildAccounts(int k) {
             return true;
         });
     if (!isam::IsamSucceeded) return ReportStoreError();
-    KontoClear();
+    KontoState.rec = 0;
     return WriteInfoRecord(k);
 }
 
@@ -178,9 +174,5 @@ bool RebuildBase() {
     if (!ok) text::SetLastMessage(message);
     return ok;
 }
-
-#else
-bool RebuildBase() { return NoBase(); }
-#endif
 
 }  // namespace bf
