@@ -133,6 +133,9 @@ void VoucherTemplate(const std::uint8_t* data, std::size_t size) {
 
 void ConfigFile(const std::uint8_t* data, std::size_t size) {
     SetUpOnce();
+    // The start changes to the data directory the file names; the fuzzer's
+    // own folders are relative to where it was started.
+    const fs::path cwd = fs::current_path();
     if (frame::EnvFilePath().empty()) {
         // The path is found at the first start; a start without the file gives it.
         frame::EnvInit(frame::ThisProgramIndex, false);
@@ -150,7 +153,6 @@ void ConfigFile(const std::uint8_t* data, std::size_t size) {
         for (std::size_t i = size; i < kConfigFileSize; ++i) bytes[i] = data[i % size];
     }
     WriteFile(path, bytes.data(), bytes.size());
-    const std::string cwd = fs::current_path().string();
     if (frame::EnvInit(frame::ThisProgramIndex, true) != frame::EnvInitOk) std::abort();
     const frame::TEnvRecord& env = frame::Env();
     if (env.currentLabelEnv < 1 || env.currentLabelEnv > 10 || env.currentReportEnv < 1 || env.currentReportEnv > 10)

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iostream>
 
 #include "bookkeeping/baseops.h"
 #include "bookkeeping/bftestsupport.h"
@@ -165,7 +166,9 @@ TEST_P(IoErrors, EveryFailedOperationIsReportedAndLeavesSoundFiles) {
     const std::uint64_t stride = full != nullptr && std::string(full) == "1" ? 1 : std::max<std::uint64_t>(1, total / kReducedFaults);
 
     int failures = 0;
+    std::uint64_t injected = 0;
     for (std::uint64_t n = 1; n <= total && failures < 5; n += stride) {
+        ++injected;
         Restart();
         isam::FaultInjectingFileSystem faulty(quick_);
         faulty.setSkipFlushes(true);
@@ -198,6 +201,7 @@ TEST_P(IoErrors, EveryFailedOperationIsReportedAndLeavesSoundFiles) {
             ++failures;
         }
     }
+    std::cout << "[ reliability ] " << path.name << ": " << injected << " fel av " << total << " operationer\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(UpdatePaths, IoErrors, ::testing::ValuesIn(kPaths),
