@@ -109,8 +109,9 @@ BaseOpResult ResetBase();
 
 // Reorganises the three files of the current base and recomputes every
 // account's debit, credit and closing balance and the base totals from the
-// opening balances and the vouchers. False (with the message) when no base
-// is open or the store failed.
+// opening balances and the vouchers. The current base is rebuilt also when
+// its files could not be opened. False (with the message) when no base is
+// chosen or the store failed; a rebuild that stopped can be run again.
 bool RebuildBase();
 
 // Creates an empty base file in the data directory, asking first when the

@@ -148,12 +148,16 @@ bool RebuildVouchers(int k) {
 bool RebuildBase() {
     if (!BaseFileOpen) return NoBase();
     settings::OpenFrameCounter(RebuildCounterLines, "kopierar");
-    const int k = BaseOpen ? CurrentBase() : 0;
+    // The chosen base is rebuilt also when its files could not be opened:
+    // that is what the rebuild repairs (an index lost, a rebuild cut off).
+    int k = CurrentBase();
     CloseBase();
+    if (k > 0 && !SelectInfoRecord(k)) k = 0;
     bool ok = false;
-    if (k == 0) {
+    if (k <= 0) {
+        k = 0;
         Say("Kan ej bygga ytterligare index om inte BfBas vald!");
-    } else if (SelectInfoRecord(k)) {
+    } else {
         // The month file is independent of the balances: a failure there
         // still lets the vouchers be posted again.
         ok = RebuildAccounts(k);

@@ -178,6 +178,21 @@ TEST_F(RebuildingABase, TheMonthRecordsKeepTheirValues) {
     }
 }
 
+TEST_F(RebuildingABase, ABaseWhoseIndexIsLostCannotBeOpenedButCanBeRebuilt) {
+    const auto balances = Snapshot();
+    const bf::TBfInfoRec totals = bf::BfInfo;
+    bf::CloseBase();
+    std::ofstream(DataPath("Konto01.IX"), std::ios::binary | std::ios::trunc);  // an empty index file
+    frame::Env().currentBase = 1;
+    ASSERT_FALSE(bf::OpenStoredBase());
+    ASSERT_EQ(bf::CurrentBase(), 1);
+
+    ASSERT_TRUE(bf::RebuildBase()) << text::LastMessage();
+    EXPECT_TRUE(bf::BaseOpen);
+    ExpectSame(balances);
+    ExpectTotals(totals);
+}
+
 TEST_F(RebuildingABase, WithoutAnOpenBaseOrBaseFileNothingIsRebuilt) {
     const std::string konto = bftest::ReadBytes(DataPath("Konto01.DAT"));
     bf::CloseBase();
