@@ -1,4 +1,5 @@
-// The index page cache: a fixed pool of page buffers in a circular LRU ring.
+// The index page cache: a fixed pool of page buffers in a circular LRU ring,
+// with a hash table (buckets chained through the buffers) to find a page.
 // The head of the ring is the least recently used buffer, head->Prev the most
 // recently used one.
 #include "recordstore/pagecache.h"
@@ -6,6 +7,7 @@
 #include "recordstore/journal.h"
 #include "recordstore/slots.h"
 
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <vector>
@@ -21,6 +23,10 @@ constexpr int kLargestPageBytes = PageLenFor(MaxPageSize, MaxKeyLen);
 struct Pool {
     std::vector<std::unique_ptr<PageBuffer>> buffers;
     PageBuffer* head = nullptr;
+    // Hash buckets of the held buffers, chained through HashNext; a power of
+    // two of them, at least as many as there are buffers.
+    std::vector<PageBuffer*> buckets;
+    int bucketShift = 64;  // 64 - log2(buckets.size())
     std::uint8_t io[kLargestPageBytes] = {};  // compact form of the page being moved
 };
 
@@ -57,27 +63,64 @@ void MakeMru(PageBuffer* buf) {
 }
 
 // Moves every free buffer to the least-recently-used end, keeping the order
-// of the held ones.
+// of the held ones: each held buffer, visited once from the head on, is made
+// most recently used.
 void MoveFreeBuffersToReuseEnd() {
     Pool& pool = ThePool();
     if (pool.head == nullptr) return;
-    std::vector<PageBuffer*> held;
-    std::vector<PageBuffer*> free;
     PageBuffer* buf = pool.head;
-    do {
-        (buf->Owner != nullptr ? held : free).push_back(buf);
-        buf = buf->Next;
-    } while (buf != pool.head);
-    std::vector<PageBuffer*> order(free);
-    order.insert(order.end(), held.begin(), held.end());
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        order[i]->Next = order[(i + 1) % order.size()];
-        order[(i + 1) % order.size()]->Prev = order[i];
+    for (std::size_t i = 0; i < pool.buffers.size(); ++i) {
+        PageBuffer* next = buf->Next;
+        if (buf->Owner != nullptr) MakeMru(buf);
+        buf = next;
     }
-    pool.head = order.front();
+}
+
+// --- The hash table of held buffers -------------------------------------------
+
+void MakeBuckets(Pool& pool, std::size_t buffers) {
+    int bits = 1;
+    while ((std::size_t{1} << bits) < buffers) ++bits;
+    pool.buckets.assign(std::size_t{1} << bits, nullptr);
+    pool.bucketShift = 64 - bits;
+}
+
+PageBuffer*& Bucket(const TIsamFileBlock* b, std::int32_t p, int k) {
+    Pool& pool = ThePool();
+    constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;  // Fibonacci hashing
+    const std::uint64_t key = reinterpret_cast<std::uintptr_t>(b) ^ (static_cast<std::uint64_t>(k) << 32) ^
+                              static_cast<std::uint32_t>(p);
+    return pool.buckets[static_cast<std::size_t>((key * kMultiplier) >> pool.bucketShift)];
+}
+
+// Owner, PageNr and KeyNr of the buffer are set.
+void Hash(PageBuffer* buf) {
+    PageBuffer*& head = Bucket(buf->Owner, buf->PageNr, buf->KeyNr);
+    buf->HashNext = head;
+    head = buf;
+}
+
+void Unhash(PageBuffer* buf) {
+    for (PageBuffer** link = &Bucket(buf->Owner, buf->PageNr, buf->KeyNr); *link != nullptr;
+         link = &(*link)->HashNext) {
+        if (*link == buf) {
+            *link = buf->HashNext;
+            break;
+        }
+    }
+    buf->HashNext = nullptr;
+}
+
+// Gives the buffer a page; it is found by that page from now on.
+void Hold(PageBuffer* buf, TIsamFileBlock& b, std::int32_t p, int k) {
+    buf->Owner = &b;
+    buf->PageNr = p;
+    buf->KeyNr = static_cast<std::uint16_t>(k);
+    Hash(buf);
 }
 
 void Free(PageBuffer* buf) {
+    if (buf->Owner != nullptr) Unhash(buf);
     buf->Owner = nullptr;
     buf->Dirty = false;
     buf->JournalPending = false;
@@ -85,13 +128,10 @@ void Free(PageBuffer* buf) {
 
 // The one place that finds a cached page.
 PageBuffer* FindBuffer(const TIsamFileBlock& b, std::int32_t p, int k) {
-    Pool& pool = ThePool();
-    PageBuffer* buf = Mru();
-    for (;;) {
+    for (PageBuffer* buf = Bucket(&b, p, k); buf != nullptr; buf = buf->HashNext) {
         if (buf->Owner == &b && buf->PageNr == p && buf->KeyNr == k) return buf;
-        if (buf == pool.head) return nullptr;
-        buf = buf->Prev;
     }
+    return nullptr;
 }
 
 // The least recently used buffer, written first when dirty, and freed.
@@ -132,12 +172,14 @@ int CreatePool(int wanted) {
         SetError(ErrPoolTooSmall);
         return 0;
     }
+    MakeBuckets(pool, pool.buffers.size());
     return static_cast<int>(pool.buffers.size());
 }
 
 void FreePool() {
     Pool& pool = ThePool();
     pool.buffers.clear();
+    pool.buckets.clear();
     pool.head = nullptr;
 }
 
@@ -161,9 +203,7 @@ PageBuffer* GetPage(TIsamFileBlock& b, std::int32_t p, int k) {
         SetError(ErrDamagedIndex);
         return nullptr;
     }
-    buf->Owner = &b;
-    buf->PageNr = p;
-    buf->KeyNr = static_cast<std::uint16_t>(k);
+    Hold(buf, b, p, k);
     MakeMru(buf);
     return buf;
 }
@@ -173,9 +213,7 @@ PageBuffer* NewPage(TIsamFileBlock& b, int k) {
     if (buf == nullptr) return nullptr;
     std::int32_t p = 0;
     if (!AllocSlot(b, k, p)) return nullptr;
-    buf->Owner = &b;
-    buf->PageNr = p;
-    buf->KeyNr = static_cast<std::uint16_t>(k);
+    Hold(buf, b, p, k);
     buf->Page.ItemCount = 0;
     buf->Page.LeftPage = 0;
     MakeMru(buf);

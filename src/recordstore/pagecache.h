@@ -6,6 +6,10 @@
 //
 // A buffer returned by GetPage or NewPage stays valid while fewer than
 // (pool size - 1) other pages are fetched; the tree code holds at most four.
+//
+// A held buffer is found by its (block, index, page) through a hash table
+// beside the ring, so a lookup costs the same whatever the pool size; the
+// ring alone decides which buffer is reused.
 #pragma once
 
 #include "recordstore/btbase.h"
@@ -17,6 +21,7 @@ namespace isam {
 struct PageBuffer {
     PageBuffer* Prev = nullptr;
     PageBuffer* Next = nullptr;
+    PageBuffer* HashNext = nullptr;   // the next held buffer in the same hash bucket
     TIsamFileBlock* Owner = nullptr;  // none: the buffer is free
     std::int32_t PageNr = 0;
     std::uint16_t KeyNr = 0;
