@@ -3,6 +3,8 @@
 #include "recordstore/btbase.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
 
 namespace isam {
 
@@ -39,19 +41,51 @@ KeyStr KeyStr::From(const std::string& s) {
     return k;
 }
 
+namespace {
+
+// An item's compact form is laid out as the front of TIsamItem on a
+// little-endian machine: DataRef, PageRef, key length, key bytes. There a
+// conversion is one copy per item.
+constexpr bool kItemImageIsCompact =
+    std::endian::native == std::endian::little && offsetof(TIsamItem, DataRef) == ItemDataRefOffset &&
+    offsetof(TIsamItem, PageRef) == ItemPageRefOffset && offsetof(TIsamItem, Key) == ItemKeyOffset &&
+    offsetof(KeyStr, Len) == 0 && offsetof(KeyStr, Chars) == 1;
+
+void CompactItem(const TIsamItem& it, int keyLen, std::uint8_t* item) {
+    const int len = std::min<int>(it.Key.Len, keyLen);
+    if constexpr (kItemImageIsCompact) {
+        std::memcpy(item, &it, static_cast<std::size_t>(ItemKeyOffset + 1 + len));
+    } else {
+        PutI32(item + ItemDataRefOffset, it.DataRef);
+        PutI32(item + ItemPageRefOffset, it.PageRef);
+        std::memcpy(item + ItemKeyOffset + 1, it.Key.Chars, static_cast<std::size_t>(len));
+    }
+    item[ItemKeyOffset] = static_cast<std::uint8_t>(len);
+    std::memset(item + ItemKeyOffset + 1 + len, 0, static_cast<std::size_t>(keyLen - len));
+}
+
+// False when the stored key is longer than the index allows.
+bool ExpandItem(const std::uint8_t* item, int keyLen, TIsamItem& it) {
+    const int len = item[ItemKeyOffset];
+    if (len > keyLen) return false;
+    if constexpr (kItemImageIsCompact) {
+        std::memcpy(&it, item, static_cast<std::size_t>(ItemKeyOffset + 1 + len));
+    } else {
+        it.DataRef = GetI32(item + ItemDataRefOffset);
+        it.PageRef = GetI32(item + ItemPageRefOffset);
+        it.Key.Len = static_cast<std::uint8_t>(len);
+        std::memcpy(it.Key.Chars, item + ItemKeyOffset + 1, static_cast<std::size_t>(len));
+    }
+    return true;
+}
+
+}  // namespace
+
 void CompactPage(const TIsamPage& page, int keyLen, std::uint8_t* out) {
     PutU16(out + PageItemCountOffset, page.ItemCount);
     PutI32(out + PageLeftOffset, page.LeftPage);
     std::uint8_t* item = out + PageHeaderSize;
-    for (int i = 1; i <= page.ItemCount; ++i, item += keyLen + ItemFixedSize) {
-        const TIsamItem& it = page.Items[i];
-        PutI32(item + ItemDataRefOffset, it.DataRef);
-        PutI32(item + ItemPageRefOffset, it.PageRef);
-        const int len = std::min<int>(it.Key.Len, keyLen);
-        item[ItemKeyOffset] = static_cast<std::uint8_t>(len);
-        std::memcpy(item + ItemKeyOffset + 1, it.Key.Chars, static_cast<std::size_t>(len));
-        std::memset(item + ItemKeyOffset + 1 + len, 0, static_cast<std::size_t>(keyLen - len));
-    }
+    for (int i = 1; i <= page.ItemCount; ++i, item += keyLen + ItemFixedSize) CompactItem(page.Items[i], keyLen, item);
 }
 
 bool ExpandPage(const std::uint8_t* in, int pageSize, int keyLen, TIsamPage& page) {
@@ -61,13 +95,7 @@ bool ExpandPage(const std::uint8_t* in, int pageSize, int keyLen, TIsamPage& pag
     page.LeftPage = GetI32(in + PageLeftOffset);
     const std::uint8_t* item = in + PageHeaderSize;
     for (int i = 1; i <= count; ++i, item += keyLen + ItemFixedSize) {
-        TIsamItem& it = page.Items[i];
-        it.DataRef = GetI32(item + ItemDataRefOffset);
-        it.PageRef = GetI32(item + ItemPageRefOffset);
-        const int len = item[ItemKeyOffset];
-        if (len > keyLen) return false;
-        it.Key.Len = static_cast<std::uint8_t>(len);
-        std::memcpy(it.Key.Chars, item + ItemKeyOffset + 1, static_cast<std::size_t>(len));
+        if (!ExpandItem(item, keyLen, page.Items[i])) return false;
     }
     return true;
 }

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <numeric>
 
 namespace isam {
@@ -54,10 +56,27 @@ bool PushPath(TIsamKeyDesc& desc, std::int32_t page) {
 
 }  // namespace
 
+// Two keys differ first where their bytes differ first (the ranks are a
+// one-to-one map of the bytes), so the common front is found eight bytes at
+// a time and only the first differing byte is ranked.
 int CompareKeys(const KeyStr& a, const KeyStr& b) {
     const auto& rank = Ranks();
     const int n = std::min(a.Len, b.Len);
-    for (int i = 0; i < n; ++i) {
+    int i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr int kWord = sizeof(std::uint64_t);
+        for (; i + kWord <= n; i += kWord) {
+            std::uint64_t x = 0;
+            std::uint64_t y = 0;
+            std::memcpy(&x, a.Chars + i, kWord);
+            std::memcpy(&y, b.Chars + i, kWord);
+            if (x != y) {
+                i += std::countr_zero(x ^ y) / 8;  // the first differing byte in memory
+                return rank[a.Chars[i]] - rank[b.Chars[i]];
+            }
+        }
+    }
+    for (; i < n; ++i) {
         if (a.Chars[i] != b.Chars[i]) return rank[a.Chars[i]] - rank[b.Chars[i]];
     }
     return a.Len - b.Len;
