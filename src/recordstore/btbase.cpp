@@ -34,13 +34,6 @@ TIsamHeader DecodeHeader(const std::uint8_t* bytes) {
     return h;
 }
 
-KeyStr KeyStr::From(const std::string& s) {
-    KeyStr k;
-    k.Len = static_cast<std::uint8_t>(std::min<std::size_t>(s.size(), MaxKeyLen));
-    std::memcpy(k.Chars, s.data(), k.Len);
-    return k;
-}
-
 namespace {
 
 // An item's compact form is laid out as the front of TIsamItem on a

@@ -134,7 +134,12 @@ struct KeyStr {
     std::uint8_t Len = 0;
     std::uint8_t Chars[MaxKeyLen] = {};
 
-    static KeyStr From(const std::string& s);  // cut to 30 bytes
+    static KeyStr From(const std::string& s) {  // cut to 30 bytes
+        KeyStr k;
+        k.Len = static_cast<std::uint8_t>(s.size() < MaxKeyLen ? s.size() : MaxKeyLen);
+        std::memcpy(k.Chars, s.data(), k.Len);
+        return k;
+    }
     std::string str() const { return std::string(reinterpret_cast<const char*>(Chars), Len); }
     bool operator==(const KeyStr& o) const { return Len == o.Len && std::memcmp(Chars, o.Chars, Len) == 0; }
 };

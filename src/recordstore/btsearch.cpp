@@ -88,7 +88,25 @@ int Compare(const KeyStr& a, const KeyStr& b, std::int32_t refA, std::int32_t re
     return (refA > refB) - (refA < refB);
 }
 
+namespace {
+
+constexpr int kPrefetchedProbeLevels = 3;  // the first 1 + 2 + 4 probes
+
+// Asks for the items the first probes of a binary search over L..R may look
+// at, all at once: fetched together they cost about one trip to memory
+// instead of one trip per probe.
+void PrefetchProbes(const TIsamPage& page, int L, int R, int levels) {
+    if (levels == 0 || R < L) return;
+    const int m = (L + R) / 2;
+    __builtin_prefetch(&page.Items[m].Key);
+    PrefetchProbes(page, L, m - 1, levels - 1);
+    PrefetchProbes(page, m + 1, R, levels - 1);
+}
+
+}  // namespace
+
 PageSearch SearchPage(const TIsamPage& page, const KeyStr& key, std::int32_t ref, bool dups) {
+    PrefetchProbes(page, 1, page.ItemCount, kPrefetchedProbeLevels);
     PageSearch s;
     s.L = 1;
     s.R = page.ItemCount;
