@@ -123,15 +123,6 @@ bool NoBase() {
     return false;
 }
 
-void RefreshBaseFileCounts() {
-    if (InfoFile != nullptr) {
-        InfoFileLen = isam::FileLen(InfoFile);
-        InfoUsedRecs = isam::UsedRecs(InfoFile);
-    } else {
-        InfoFileLen = 0;
-        InfoUsedRecs = 0;
-    }
-}
 
 bool SelectInfoRecord(int n) {
     std::int32_t rc = n;
@@ -152,7 +143,7 @@ BaseMenu RefreshBaseMenus(const BaseMenu& shown) {
         for (std::size_t i = 0; i < menu.size(); ++i) menu[i] = {CaptionVacant, false, shown[i].checked};
         return menu;
     }
-    RefreshBaseFileCounts();
+    RefreshInfoCounts();
     int k = CurrentBase();
     bool bufferIsRecord = true;  // the buffer may be read again without losing anything
     if (BaseOpen && k > 0) {
@@ -190,7 +181,7 @@ void SelectBase(int n) {
 
 bool OpenStoredBase() {
     const int n = frame::Env().currentBase;
-    RefreshBaseFileCounts();
+    RefreshInfoCounts();
     if (!BaseFileOpen || n < 1 || n > InfoFileLen - 1) {
         frame::Env().currentBase = 0;
         return false;
@@ -203,7 +194,7 @@ bool OpenStoredBase() {
 }
 
 BaseOpResult DeleteBase(int n) {
-    RefreshBaseFileCounts();
+    RefreshInfoCounts();
     int k = BaseOpen ? CurrentBase() : 0;
     BaseOpResult result = BaseOpResult::Failed;
     if (n <= InfoFileLen - 1) {
@@ -223,7 +214,7 @@ BaseOpResult DeleteBase(int n) {
                     ReportStoreError();
                     result = BaseOpResult::Failed;
                 }
-                RefreshBaseFileCounts();
+                RefreshInfoCounts();
             } else {
                 result = BaseOpResult::Declined;
             }
@@ -296,7 +287,7 @@ bool NewBase(const BaseInfoInput& input) {
         SetCurrentBase(0);
         return NoBase();
     }
-    RefreshBaseFileCounts();
+    RefreshInfoCounts();
     if (InfoUsedRecs > MaxBasesInUse) {
         text::Beep();
         Say("Max antal bokf\xF6ringar uppn\xE5tt!");
@@ -320,7 +311,7 @@ bool NewBase(const BaseInfoInput& input) {
     isam::DeleteFileBlock(BaseFileName(VerFileStem, k));
     isam::DeleteFileBlock(BaseFileName(SumsFileStem, k));
     isam::DeleteRec(InfoFile, k);
-    RefreshBaseFileCounts();
+    RefreshInfoCounts();
     SetCurrentBase(0);
     OpenStoredBase();
     text::SetLastMessage(why);

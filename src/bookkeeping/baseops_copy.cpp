@@ -207,7 +207,7 @@ FileCopy CopyOneFile(const std::string& sourceFolder, const std::string& source,
 
 bool CopyBase(bool toNewBase, const FolderChooser& chooseFolder) {
     if (!BaseFileOpen || !BaseOpen) return NoBase();
-    RefreshBaseFileCounts();
+    RefreshInfoCounts();
     if (toNewBase && InfoUsedRecs > MaxBasesInUse) {
         Say("Max antal baser uppn\xE5tt kan ej kopiera!");
         return false;
@@ -266,7 +266,7 @@ bool CopyBase(bool toNewBase, const FolderChooser& chooseFolder) {
     if (error != 0 && toNewBase && InfoFile != nullptr) {
         // The half-made copy goes: its record and whatever files it got.
         isam::DeleteRec(InfoFile, dest);
-        RefreshBaseFileCounts();
+        RefreshInfoCounts();
         dest = source;
     }
     SetCurrentBase(dest);

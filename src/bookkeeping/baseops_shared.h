@@ -25,8 +25,6 @@ bool Ask(const std::string& ansi);
 bool ReportStoreError();
 // "Databas ej vald/ datafiler saknas!"; returns false.
 bool NoBase();
-// Refreshes the cached FileLen and UsedRecs of the base file.
-void RefreshBaseFileCounts();
 // Reads record n of the base file into the information buffer; true when
 // it is in use.
 bool SelectInfoRecord(int n);

@@ -115,6 +115,11 @@ bool ReadSelected(isam::TIsamFileBlock* b, std::int32_t Rc, bool ok, Rec& buf, b
     return true;
 }
 
+
+std::string Cut(const std::string& s, std::size_t n) { return s.size() > n ? s.substr(0, n) : s; }
+
+}  // namespace
+
 void RefreshInfoCounts() {
     if (InfoFile != nullptr) {
         InfoFileLen = isam::FileLen(InfoFile);
@@ -124,10 +129,6 @@ void RefreshInfoCounts() {
         InfoUsedRecs = 0;
     }
 }
-
-std::string Cut(const std::string& s, std::size_t n) { return s.size() > n ? s.substr(0, n) : s; }
-
-}  // namespace
 
 // ---- small helpers -----------------------------------------------------------
 

@@ -63,6 +63,8 @@ extern bool BaseFileOpen;
 extern bool BaseOpen;
 extern std::int32_t InfoFileLen;   // cached FileLen of BfTulo
 extern std::int32_t InfoUsedRecs;  // cached UsedRecs of BfTulo
+// Reads the cached FileLen and UsedRecs of BfTulo again (0 and 0 when it is closed).
+void RefreshInfoCounts();
 
 int CurrentBase();
 void SetCurrentBase(int k);
