@@ -144,11 +144,7 @@ bool ClaimDataFile(const std::string& path, std::uint16_t keyCount, std::int32_t
 // caller keeps the rebuild's own error.
 void MarkForRebuild(const std::string& path) {
     KeptStatus keep;
-    TIsamFileHandle f;
-    f.SetName(path);
-    if (!OpenExisting(f, false, false)) return;
-    if (WriteAt(f, HdrFlag, 1, &kInUse)) FlushFile(f);
-    if (f.IsOpen()) CloseFile(f);
+    rebuild_detail::SetInUseByte(path, kInUse);
 }
 
 class IndexRebuild {

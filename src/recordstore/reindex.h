@@ -72,6 +72,15 @@ namespace rebuild_detail {
 bool CheckRebuildArguments(std::uint16_t keyCount, const std::vector<KeyInfo>& keyInfo,
                            const KeyFunction& keyFunction);
 
+// Reorg that leaves the new data file marked in use, for the rebuild that
+// follows: no stop in between leaves a block that opens without its indexes.
+void ReorgForRebuild(const std::string& name, std::int32_t newLen, std::int32_t oldLen,
+                     const RecordFunction& recordFunction);
+
+// Writes a data file's InUse byte and puts it on the disk; false (with the
+// error) when that fails.
+bool SetInUseByte(const std::string& dataPath, std::uint8_t value);
+
 // Keeps the engine status of a failure while the clean-up after it runs
 // further operations, and puts it back when it goes out of scope.
 class KeptStatus {

@@ -5,10 +5,10 @@
 // The old data file is first moved aside as the work file (W.SAV) and read
 // from there; it is deleted only when the new data file is complete and on
 // the disk. Whatever stops the copy, the old records are either back under
-// the data file's name or still in the work file: a work file without a data
-// file is taken up again by the next Reorg, and a work file beside a data
-// file (a stop after the new file was made) makes Reorg refuse with 10465
-// until the two have been sorted out.
+// the data file's name or still in the work file, and the next Reorg takes
+// the work file up again - also beside a data file that cannot hold records
+// of its own (an unfinished new one, or an empty one). Beside any other data
+// file Reorg refuses with 10465 until the two have been sorted out.
 #include "recordstore/reindex.h"
 
 #include "recordstore/bufrecio.h"
@@ -21,8 +21,11 @@
 namespace isam {
 
 using rebuild_detail::KeptStatus;
+using rebuild_detail::SetInUseByte;
 
 namespace {
+
+constexpr std::uint8_t kInUse = 1;
 
 // FileExists without leaving its platform code in IsamDosError.
 bool Present(const std::string& path) {
@@ -32,16 +35,39 @@ bool Present(const std::string& path) {
     return there;
 }
 
+// Whether a data file found beside the work file holds no record anyone can
+// have used, so that the records are in the work file alone: a new data file
+// this reorganisation was building (without indexes, and marked in use until
+// it is complete, so it could never be opened), or one without a single slot
+// (the program creates an empty data file when it opens a block whose data
+// file is missing). A file that cannot be read is not given up.
+bool HoldsNoUsableRecords(const std::string& path) {
+    KeptStatus keep;
+    TIsamFileHandle f;
+    f.SetName(path);
+    if (!OpenExisting(f, false, true)) return false;
+    std::uint8_t header[DataHeaderSize];
+    const bool read = ReadAt(f, 0, DataHeaderSize, header);
+    CloseFile(f);
+    if (!read) return false;
+    const TIsamHeader h = DecodeHeader(header);
+    const bool unfinishedNewFile = h.Flag != 0 && (h.Root & 0xFF) == 0;
+    return unfinishedNewFile || (h.SlotCount == 0 && h.FreeHead == EndOfChain);
+}
+
 class Reorganisation {
 public:
     Reorganisation(const RebuildNames& names, std::int32_t newLen, std::int32_t oldLen,
-                   const RecordFunction& recordFunction)
-        : names_(names), newLen_(newLen), oldLen_(oldLen), recordFunction_(recordFunction) {}
+                   const RecordFunction& recordFunction, bool leaveMarked)
+        : names_(names), newLen_(newLen), oldLen_(oldLen), recordFunction_(recordFunction), leaveMarked_(leaveMarked) {}
 
     void Run() {
         if (!MoveDataAside()) return;
-        if (CreateNewBlock() && Open() && CopyRecords() && Finish()) return;
-        Abort();
+        if (!(CreateNewBlock() && Open() && CopyRecords() && Complete())) return Abort();
+        // The work file is gone: the new data file is the only copy of the
+        // records from here on, and a failure leaves it marked in use, to be
+        // reorganised again. A rebuild that follows clears the mark itself.
+        if (!leaveMarked_) SetInUseByte(names_.data, 0);
     }
 
 private:
@@ -134,17 +160,24 @@ private:
         }
     }
 
-    bool Finish() {
+    // The new data file is written whole - records and header - and put on
+    // the disk still marked in use; only then does the work file go. A stop
+    // before that leaves the work file beside an unfinished data file, which
+    // the next Reorg takes up again; a stop after it leaves a complete data
+    // file marked in use, which the next Reorg simply reorganises again.
+    // There are never two complete copies to choose between, and the work
+    // file is the durable copy of the records until the new file is.
+    bool Complete() {
         reader_.Release();
         if (!writer_.Release()) return false;
         oldRecord_.Release();
         newRecord_.Release();
-        // The close writes the header and flushes the data file.
-        CloseFileBlock(block_);
-        if (!IsamSucceeded) return false;
-        if (!CloseFile(work_)) return false;
-        // The work file is the only durable copy of the records until the new
-        // data file and its directory entry are on the disk: only then may it go.
+        HeaderBytes header = EncodeHeader(HeaderOf(*block_, 0));
+        header[HdrFlag] = kInUse;
+        if (!WriteAt(block_->DataFile, 0, DataHeaderSize, header.data())) return false;
+        if (FlushFile(block_->DataFile) == FlushResult::Failed) return false;
+        DiscardFileBlock(block_);  // everything it holds is written
+        if (!IsamSucceeded || !CloseFile(work_)) return false;
         FlushDirectoryOf(names_.data);
         if (!DeleteFileNamed(names_.work)) return false;
         FlushDirectoryOf(names_.work);
@@ -175,6 +208,7 @@ private:
     std::int32_t newLen_;
     std::int32_t oldLen_;
     const RecordFunction& recordFunction_;
+    bool leaveMarked_;
     bool workMadeNow_ = false;
     TIsamFileBlock* block_ = nullptr;
     TIsamFileHandle work_;
@@ -186,7 +220,10 @@ private:
 
 }  // namespace
 
-void Reorg(const std::string& name, std::int32_t newLen, std::int32_t oldLen, const RecordFunction& recordFunction) {
+namespace {
+
+void ReorgMarking(const std::string& name, std::int32_t newLen, std::int32_t oldLen,
+                  const RecordFunction& recordFunction, bool leaveMarked) {
     ResetStatus();
     if (!IsamInitialized()) {
         SetError(ErrNotInitialized);
@@ -208,10 +245,28 @@ void Reorg(const std::string& name, std::int32_t newLen, std::int32_t oldLen, co
         return;
     }
     if (Present(names.work) && Present(names.data)) {
-        SetError(ErrWorkAndDataPresent);
-        return;
+        // An interrupted run: its work file is taken up again when the data
+        // file beside it cannot hold records of its own; otherwise the two
+        // are left for the user to sort out.
+        if (!HoldsNoUsableRecords(names.data)) {
+            SetError(ErrWorkAndDataPresent);
+            return;
+        }
+        if (!DeleteFileNamed(names.data)) return;
+        FlushDirectoryOf(names.data);
     }
-    Reorganisation(names, newLen, oldLen, recordFunction).Run();
+    Reorganisation(names, newLen, oldLen, recordFunction, leaveMarked).Run();
+}
+
+}  // namespace
+
+void Reorg(const std::string& name, std::int32_t newLen, std::int32_t oldLen, const RecordFunction& recordFunction) {
+    ReorgMarking(name, newLen, oldLen, recordFunction, false);
+}
+
+void rebuild_detail::ReorgForRebuild(const std::string& name, std::int32_t newLen, std::int32_t oldLen,
+                                     const RecordFunction& recordFunction) {
+    ReorgMarking(name, newLen, oldLen, recordFunction, true);
 }
 
 }  // namespace isam

@@ -1,7 +1,7 @@
 // Restructure - a reorganisation followed by a rebuild of every index that
 // deletes duplicates - and what the reorganisation and the rebuild share:
 // the names a block name stands for, the check of the rebuild's arguments,
-// and the status kept over a clean-up.
+// the data file's InUse byte, and the status kept over a clean-up.
 #include "recordstore/reindex.h"
 
 #include "recordstore/btbase.h"
@@ -57,6 +57,19 @@ bool CheckRebuildArguments(std::uint16_t keyCount, const std::vector<KeyInfo>& k
     return true;
 }
 
+bool SetInUseByte(const std::string& dataPath, std::uint8_t value) {
+    TIsamFileHandle f;
+    f.SetName(dataPath);
+    if (!OpenExisting(f, false, false)) return false;
+    const bool written = WriteAt(f, HdrFlag, 1, &value) && FlushFile(f) != FlushResult::Failed;
+    if (!written) {
+        KeptStatus keep;
+        if (f.IsOpen()) CloseFile(f);
+        return false;
+    }
+    return CloseFile(f);
+}
+
 KeptStatus::KeptStatus() : succeeded_(IsamSucceeded), error_(IsamError), dosError_(IsamDosError) {}
 
 KeptStatus::~KeptStatus() {
@@ -78,8 +91,9 @@ void Restructure(const std::string& name, std::int32_t newLen, std::uint16_t key
     // The rebuild's arguments first: a wrong call must not leave a
     // reorganised block without its index.
     if (!rebuild_detail::CheckRebuildArguments(keyCount, keyInfo, keyFunction)) return;
-    Reorg(name, newLen, oldLen, recordFunction);
-    if (IsamSucceeded && keyCount > 0) Rebuild(name, keyCount, keyInfo, keyFunction, true);
+    if (keyCount == 0) return Reorg(name, newLen, oldLen, recordFunction);
+    rebuild_detail::ReorgForRebuild(name, newLen, oldLen, recordFunction);
+    if (IsamSucceeded) Rebuild(name, keyCount, keyInfo, keyFunction, true);
 }
 
 }  // namespace isam

@@ -117,19 +117,51 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedCallCase{"NoRecordFunction", kRecLen, kRecLen, false, 10475}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ReorgTest, WorkFileAndDataFileBothPresentIsRefusedWithoutTouchingEither) {
-    MakeBlock({Rec("a"), Rec("b")});
-    storetest::WriteWholeFile(workFile(), "the records of an interrupted run");
+// A work file beside a data file: an interrupted run. The work file is
+// taken up again only when the data file cannot hold records of its own.
+struct LeftOverCase {
+    const char* name;
+    std::vector<std::string> dataRecords;  // of the data file beside the work file
+    std::vector<isam::KeyInfo> dataKeys;
+    bool markedInUse;
+    bool takenUp;
+};
+
+class ReorgLeftOverTest : public ReindexTest, public testing::WithParamInterface<LeftOverCase> {};
+
+TEST_P(ReorgLeftOverTest, AWorkFileBesideADataFileIsTakenUpOnlyWhenTheDataFileHoldsNoRecords) {
+    const LeftOverCase& c = GetParam();
+    MakeBlock({Rec("old1"), Rec("old2")}, {}, {});
+    ASSERT_EQ(std::rename(dataFile().c_str(), workFile().c_str()), 0);
+    const std::string work = ReadWholeFile(workFile());
+    MakeBlock(c.dataRecords, {}, c.dataKeys);
+    if (c.markedInUse) {
+        std::string data = ReadWholeFile(dataFile());
+        data[20] = 1;
+        storetest::WriteWholeFile(dataFile(), data);
+    }
     const std::string data = ReadWholeFile(dataFile());
-    const std::string index = ReadWholeFile(indexFile());
     int calls = 0;
     isam::Reorg(blockName(), kRecLen, kRecLen, [&calls](const void* o, void* n) { return ++calls, KeepLive(o, n); });
+    if (c.takenUp) {
+        ASSERT_TRUE(isam::IsamSucceeded) << isam::IsamError;
+        EXPECT_EQ(DataFileView(dataFile()).live(), (std::vector<std::string>{Rec("old1"), Rec("old2")}));
+        EXPECT_FALSE(FileThere(workFile()));
+        return;
+    }
     EXPECT_EQ(isam::IsamError, 10465);
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(ReadWholeFile(dataFile()), data);
-    EXPECT_EQ(ReadWholeFile(indexFile()), index);
-    EXPECT_EQ(ReadWholeFile(workFile()), "the records of an interrupted run");
+    EXPECT_EQ(ReadWholeFile(workFile()), work);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    DataFiles, ReorgLeftOverTest,
+    testing::Values(LeftOverCase{"WithRecords", {Rec("new")}, {}, false, false},
+                    LeftOverCase{"MarkedInUseWithIndexes", {Rec("new")}, kUniqueName, true, false},
+                    LeftOverCase{"UnfinishedNewFile", {Rec("part")}, {}, true, true},
+                    LeftOverCase{"Empty", {}, kUniqueName, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReorgTest, NeitherDataFileNorWorkFileFailsWith10410) {
     isam::Reorg(blockName("Nothing"), kRecLen, kRecLen, KeepLive);
