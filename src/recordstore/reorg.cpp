@@ -26,6 +26,7 @@ using rebuild_detail::SetInUseByte;
 namespace {
 
 constexpr std::uint8_t kInUse = 1;
+constexpr const char* kPartialCopySuffix = ".NEW";  // the work file while it is being copied
 
 // FileExists without leaving its platform code in IsamDosError.
 bool Present(const std::string& path) {
@@ -100,8 +101,20 @@ private:
         return CopyDataAside();
     }
 
+    // The copy is made under a name of its own and renamed to the work file
+    // when it is complete: a work file is always a whole data file.
     bool CopyDataAside() {
-        if (!CopyFile(names_.data, names_.work, false)) return false;
+        const std::string partial = names_.work + kPartialCopySuffix;
+        {
+            KeptStatus keep;  // a partial copy left by an earlier stop goes
+            DeleteFileNamed(partial);
+        }
+        if (!CopyFile(names_.data, partial, false)) return false;
+        if (!RenameFile(partial, names_.work)) {
+            KeptStatus keep;
+            DeleteFileNamed(partial);
+            return false;
+        }
         FlushDirectoryOf(names_.work);
         if (!DeleteFileNamed(names_.data)) {
             KeptStatus keep;  // the data file stays; its copy goes again

@@ -250,6 +250,7 @@ TEST_P(ReorgRenameTest, AFailedMoveOfTheDataFileIsRefusedOrCopied) {
     }
     EXPECT_FALSE(FileThere(workFile()));
     EXPECT_FALSE(FileThere(workFile("W")));
+    EXPECT_FALSE(FileThere(workFile("W") + ".NEW"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Renames, ReorgRenameTest,
