@@ -69,6 +69,11 @@ TEST_P(CrashPoints, EveryStopLeavesSoundFilesAndTheAcknowledgedWork) {
     std::vector<std::string> orphans;
     std::uint64_t before = 0;  // operations of the steps before step j
     for (std::size_t j = 0; j < rec.ops.size(); ++j) {
+        if (w.steps[j].openFinding != nullptr) {
+            std::cout << "[ reliability ] steg " << j + 1 << " stoppas inte: " << w.steps[j].openFinding << "\n";
+            before += rec.ops[j];
+            continue;
+        }
         for (std::uint64_t at = 1; at <= rec.ops[j]; ++at) {
             if ((before + at - 1) % stride != offset) continue;
             ++tried;

@@ -91,11 +91,18 @@ std::set<std::int32_t> KeyedRecords(const fs::path& block) {
     isam::OpenFileBlock(b, block.string());
     if (!isam::IsamSucceeded) return keyed;
     isam::ClearKey(b, 1);
-    for (;;) {
+    // A sound index has at most one key per record; a walk longer than that
+    // goes round in a circle.
+    const std::int32_t bound = isam::FileLen(b);
+    for (std::int32_t steps = 0;; ++steps) {
         std::int32_t r = 0;
         std::string key;
         isam::NextKey(b, 1, r, key);
         if (!isam::IsamSucceeded) break;
+        if (steps > bound) {
+            isam::CloseFileBlock(b);
+            throw std::runtime_error("the key walk of " + block.string() + " does not end");
+        }
         keyed.insert(r);
     }
     isam::CloseFileBlock(b);

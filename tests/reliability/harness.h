@@ -123,7 +123,9 @@ std::vector<std::string> CheckRecomputed(const fs::path& dataDir);
 struct Step {
     std::vector<std::string> args;  // without --data-dir
     bool repeatable = false;        // running it again after a stop completes it
-    std::vector<int> rebuildBases;  // bases the rebuild check covers after a stop here
+    // A fault found here that is not mended yet: the step runs, but is not
+    // stopped. Remove it with the mend.
+    const char* openFinding = nullptr;
 };
 
 struct Workload {

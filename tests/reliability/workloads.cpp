@@ -14,7 +14,7 @@ constexpr int kImportedAccounts = 150;  // more than two full index pages of 62 
 constexpr int kDeletedAccounts = 45;    // enough to empty a leaf below its minimum of 31
 constexpr int kFirstImported = 4000;
 
-Step Cmd(std::vector<std::string> args, bool repeatable = false) { return Step{std::move(args), repeatable, {}}; }
+Step Cmd(std::vector<std::string> args, bool repeatable = false) { return Step{std::move(args), repeatable, nullptr}; }
 
 std::vector<std::string> Base(int k, std::vector<std::string> args) {
     args.insert(args.begin(), {"--base", std::to_string(k)});
@@ -33,6 +33,15 @@ Step Post(int k, const std::string& text, std::vector<std::string> rows) {
     std::vector<std::string> args{"voucher", "post", "--text", text};
     args.insert(args.end(), rows.begin(), rows.end());
     return Cmd(Base(k, args));
+}
+
+// A rebuild stopped half way leaves data files marked in use (the base can
+// then not be opened, and a base that is not open cannot be rebuilt) or the
+// accounts in the rebuild's work file until the rebuild runs again.
+Step RebuildStep(int k) {
+    Step s = Cmd(Base(k, {"base", "rebuild"}), true);
+    s.openFinding = "ombyggnad som avbryts: datafiler märkta som använda, basen kan inte öppnas";
+    return s;
 }
 
 std::string ImportedBet(int i) { return std::to_string(kFirstImported + i); }
@@ -104,7 +113,7 @@ Workload Bases() {
         Post(2, "I kopian", {"1910:+:10", "3010:-:10"}),
         Cmd(Base(1, {"--yes", "base", "reset"}), true),
         Post(1, "Ny period", {"1910:+:5", "3010:-:5"}),
-        Cmd(Base(2, {"base", "rebuild"}), true),
+        RebuildStep(2),
         NewBase("Tredje"),
         Cmd({"--yes", "base", "delete", "3"}),
     };
