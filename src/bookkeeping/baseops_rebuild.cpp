@@ -7,9 +7,13 @@
 // A rebuild that stops on a store error can simply be run again: it starts
 // from the opening balances each time.
 #include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "bookkeeping/baseops.h"
 #include "bookkeeping/baseops_shared.h"
+#include "recordstore/engine.h"
 #include "recordstore/reindex.h"
 #include "settings/counters.h"
 #include "text/messages.h"
@@ -99,21 +103,92 @@ bool RebuildMonths(int k) {
     return isam::IsamSucceeded || ReportStoreError();
 }
 
+// The accounts while the vouchers are posted again. Each account is read
+// once, as KontoSelect finds it by its key (the first entry of a key), the
+// rows are posted to it in memory, and it is written back once at the end:
+// the balances come out as when every row is read from and written to the
+// file, without a read and a write per row.
+class AccountTable {
+public:
+    // Every account in use that a key of the account index finds.
+    void Load() {
+        std::vector<std::string> keys;
+        std::int32_t rc = 0;
+        isam::IsamKeyStr key;
+        isam::ClearKey(KontoFile, IndexNr);
+        for (;;) {
+            isam::NextKey(KontoFile, IndexNr, rc, key);
+            if (!isam::IsamSucceeded) break;
+            if (keys.empty() || keys.back() != key) keys.push_back(key);  // equal keys follow each other
+        }
+        for (const std::string& k : keys) {
+            bool exists = false, fileEnd = false;
+            KontoSelect(isam::FindRtn, k, rc, exists, fileEnd);
+            if (!exists) continue;
+            byKey_.emplace(k, entries_.size());
+            entries_.push_back({rc, Konto, false});
+        }
+    }
+
+    // The account a voucher row names into the account buffer; false when
+    // there is none.
+    bool Select(const std::string& key) {
+        const auto it = byKey_.find(key);
+        if (it == byKey_.end()) return false;
+        current_ = &entries_[it->second];
+        Konto = current_->konto;
+        KontoState.rec = current_->rec;
+        return true;
+    }
+
+    // The account buffer, with a row posted, back into the table.
+    void Keep() {
+        current_->konto = Konto;
+        current_->changed = true;
+    }
+
+    // Every changed account to the file; the account buffer ends as the
+    // last posting left it.
+    void WriteBack() {
+        const KontoRec last = Konto;
+        for (const Entry& e : entries_) {
+            if (!e.changed) continue;
+            Konto = e.konto;
+            KontoPut(e.rec);
+        }
+        Konto = last;
+    }
+
+private:
+    struct Entry {
+        std::int32_t rec;
+        KontoRec konto;
+        bool changed;
+    };
+    std::vector<Entry> entries_;
+    std::unordered_map<std::string, std::size_t> byKey_;
+    Entry* current_ = nullptr;
+};
+
 // Posts every row of the voucher in the buffer to its account again.
-void RepostVoucher() {
+void RepostVoucher(AccountTable& accounts) {
     Ver.belopp[0] = Real48Zero();
     for (int r = 1; r <= RowCount(Ver); ++r) {
-        std::int32_t rc = 0;
-        bool exists = false, fileEnd = false;
-        KontoSelect(isam::FindRtn, text::IntStrZero(Ver.konto[r], AccountDigits), rc, exists, fileEnd);
-        if (exists && ApplyRow(Ver.sida[r], 1, r)) KontoPut(rc);
+        if (accounts.Select(text::IntStrZero(Ver.konto[r], AccountDigits)) && ApplyRow(Ver.sida[r], 1, r)) {
+            accounts.Keep();
+        }
     }
 }
 
 // Vouchers: every voucher in use is kept and posted again; the voucher
 // count becomes the number of vouchers in use.
 bool RebuildVouchers(int k) {
-    isam::OpenFileBlock(KontoFile, BaseFileName(KontoFileStem, k));
+    // The balances are posted again from the start at every rebuild, so the
+    // accounts are written without journal and flushed once, at the close,
+    // not once per posted row: a rebuild cut off is simply run again.
+    isam::OpenMode withoutJournal;
+    withoutJournal.SaveMode = false;
+    isam::OpenFileBlockMode(KontoFile, BaseFileName(KontoFileStem, k), withoutJournal);
     if (!isam::IsamSucceeded) {
         KontoFile = nullptr;
         return ReportStoreError();
@@ -122,19 +197,26 @@ bool RebuildVouchers(int k) {
     if (ok) {
         BfInfo.verAntal = 0;
         settings::CounterText(FileLine, FileCaption(VerFileStem, k));
+        AccountTable accounts;
+        accounts.Load();
         int count = 0;
         isam::Restructure(BaseFileName(VerFileStem, k), VerRecLen, 0, {}, VerRecLen, nullptr,
-                          [&count](const void* oldRec, void* newRec) {
+                          [&count, &accounts](const void* oldRec, void* newRec) {
                               std::memcpy(&Ver, oldRec, sizeof Ver);
                               if (Ver.DataStatus != 0) return false;
                               ++count;
                               ++BfInfo.verAntal;
-                              RepostVoucher();
+                              RepostVoucher(accounts);
                               settings::CounterText(RecordLine, CountText(count));
                               std::memcpy(newRec, &Ver, sizeof Ver);
                               return true;
                           });
-        ok = isam::IsamSucceeded ? WriteInfoRecord(k) : ReportStoreError();
+        const bool restructured = isam::IsamSucceeded;
+        const std::int32_t error = isam::IsamError;
+        accounts.WriteBack();  // what was posted stands, as when each row was written at once
+        isam::IsamSucceeded = restructured;
+        isam::IsamError = error;
+        ok = restructured ? WriteInfoRecord(k) : ReportStoreError();
     }
     const std::string message = text::LastMessage();
     isam::CloseFileBlock(KontoFile);
