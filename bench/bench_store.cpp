@@ -14,6 +14,7 @@
 
 #include "recordstore/pagecache.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -138,8 +139,13 @@ void PrintRow(const std::string& w, const std::string& keyName, const Measuremen
               const StoreBenchOptions& o, const Measurement& idleS, const Measurement& idleQ) {
     const double ratio = q.seconds > 0 ? s.seconds / q.seconds : 0;
     const bool flushes = w == "insert" || w == "bulk";
-    const double perS = flushes && s.count > 0 && w == "insert" ? static_cast<double>(s.flushes) / s.count : s.flushes;
-    const double perQ = flushes && q.count > 0 && w == "insert" ? static_cast<double>(q.flushes) / q.count : q.flushes;
+    // Per insert for the inserts, per build for the bulk build.
+    auto per = [&](std::uint64_t n, const Measurement& m) {
+        return w == "insert" && m.count > 0 ? static_cast<double>(n) / static_cast<double>(m.count) : static_cast<double>(n);
+    };
+    const std::string flushText = flushes ? Fixed(per(s.flushes, s), 1) + " / " + Fixed(per(q.flushes, q), 1) + " (" +
+                                                Fixed(per(s.layerFlushes, s), 1) + " / " + Fixed(per(q.layerFlushes, q), 1) + ")"
+                                          : "-";
     std::string same = "-";
     if (w == "lookup" || w == "scan" || w == "bulk") same = s.check == q.check ? "yes" : "NO";
     auto mib = [](long kib) { return Fixed(static_cast<double>(kib) / 1024.0, 1); };
@@ -148,7 +154,7 @@ void PrintRow(const std::string& w, const std::string& keyName, const Measuremen
                 keyName.c_str(), Fixed(s.seconds, 3).c_str(), PerOp(s.seconds, s.count).c_str(),
                 Fixed(q.seconds, 3).c_str(), PerOp(q.seconds, q.count).c_str(), Fixed(ratio, 2).c_str(),
                 Fixed(cpuRatio, 2).c_str(),
-                ratio <= Target(w) ? "met" : "missed", flushes ? (Fixed(perS, 1) + " / " + Fixed(perQ, 1)).c_str() : "-",
+                ratio <= Target(w) ? "met" : "missed", flushText.c_str(),
                 same.c_str(), mib(s.peakKiB).c_str(), mib(q.peakKiB).c_str(), mib(s.peakKiB - idleS.peakKiB).c_str(),
                 mib(q.peakKiB - idleQ.peakKiB).c_str());
     std::fflush(stdout);
@@ -176,7 +182,8 @@ int RunAsParent(Plan plan) {
     std::printf("Record store: %d page buffers (%lld KiB). SQLite %s: journal_mode=DELETE, synchronous=FULL, "
                 "cache %d KiB; lookups and scan in one read transaction.\n"
                 "Times are wall clock (per operation in brackets); cpu: the ratio of processor time (user + system).\n"
-                "Best of %d runs for b, c, d. Flushes: fsync/fdatasync calls (per insert for a, per build for b).\n"
+                "Best of %d runs for b, c, d. Flushes: fsync + fdatasync system calls per insert (a) or per build (b);\n"
+                "in brackets as the file layers count them: the store's file seam / SQLite's xSync and dir-synced deletes.\n"
                 "Peak memory: peak resident set of the measuring process; above idle: less that of a process that\n"
                 "holds the same test data and does nothing.\n\n",
                 o.pageBuffers, static_cast<long long>(o.pageBuffers) * static_cast<long long>(sizeof(isam::PageBuffer)) / 1024,
@@ -200,7 +207,17 @@ int RunAsParent(Plan plan) {
         const Measurement prepS = Measure("store", "prep", tag, ko);
         const Measurement prepQ = Measure("sqlite", "prep", tag, ko);
         allOk = allOk && idleS.ok && idleQ.ok && prepS.ok && prepQ.ok;
-        for (const std::string& w : plan.workloads) {
+        // The lookups and the scan read the index the bulk build makes.
+        std::vector<std::string> workloads = plan.workloads;
+        const auto has = [&](const char* w) { return std::find(workloads.begin(), workloads.end(), w) != workloads.end(); };
+        const bool needsIndex = has("lookup") || has("scan");
+        if (needsIndex && !has("bulk")) {
+            StoreBenchOptions once = ko;
+            once.repeats = 1;
+            const bool built = Measure("store", "bulk", tag, once).ok && Measure("sqlite", "bulk", tag, once).ok;
+            allOk = allOk && built;
+        }
+        for (const std::string& w : workloads) {
             const Measurement s = Measure("store", w, tag, ko);
             const Measurement q = Measure("sqlite", w, tag, ko);
             allOk = allOk && s.ok && q.ok;

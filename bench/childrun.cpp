@@ -43,7 +43,7 @@ bool ParseResult(const std::string& output, Measurement& m) {
         in >> tag;
         if (tag != kResultTag) continue;
         int ok = 0;
-        in >> ok >> m.seconds >> m.cpuSeconds >> m.flushes >> m.check >> m.count;
+        in >> ok >> m.seconds >> m.cpuSeconds >> m.flushes >> m.layerFlushes >> m.check >> m.count;
         m.ok = ok != 0;
         std::getline(in, m.error);
         if (!m.error.empty() && m.error[0] == ' ') m.error.erase(0, 1);
@@ -55,8 +55,8 @@ bool ParseResult(const std::string& output, Measurement& m) {
 }  // namespace
 
 void ReportToParent(const Measurement& m) {
-    std::printf("%s %d %.9f %.9f %llu %llu %llu %s\n", kResultTag, m.ok ? 1 : 0, m.seconds, m.cpuSeconds,
-                static_cast<unsigned long long>(m.flushes), static_cast<unsigned long long>(m.check),
+    std::printf("%s %d %.9f %.9f %llu %llu %llu %llu %s\n", kResultTag, m.ok ? 1 : 0, m.seconds, m.cpuSeconds,
+                static_cast<unsigned long long>(m.flushes), static_cast<unsigned long long>(m.layerFlushes), static_cast<unsigned long long>(m.check),
                 static_cast<unsigned long long>(m.count), m.error.c_str());
     std::fflush(stdout);
 }

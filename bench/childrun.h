@@ -13,7 +13,8 @@ namespace bench {
 struct Measurement {
     double seconds = 0;        // the timed part (the best of the repetitions); 0 before the first
     double cpuSeconds = 0;     // processor time (user + system) of that best repetition
-    std::uint64_t flushes = 0; // calls that forced data to the device during the timed part
+    std::uint64_t flushes = 0; // fsync and fdatasync system calls during the timed part
+    std::uint64_t layerFlushes = 0;  // the same as the engine's file layer counts them (seam, VFS shim)
     std::uint64_t check = 0;   // a checksum of what was read, to compare the engines
     std::uint64_t count = 0;   // operations done
     long peakKiB = 0;          // the child's peak resident set (filled by the parent)

@@ -4,6 +4,7 @@
 // as the record store's data file: id = record number, k = key, pay = the
 // rest of the record image.
 #include "sqlitevfs.h"
+#include "synccount.h"
 #include "workloads.h"
 
 #include <sqlite3.h>
@@ -152,13 +153,15 @@ Measurement Insert(const StoreBenchOptions& o) {
     sqlite3_stmt* insert = db.prepare(kInsert);
     if (!db.ok()) return Failure(db.error());
     ResetSqliteSyncCounts();
+    ResetSyncCalls();
     const Stopwatch watch;
     for (std::int32_t r = 1; r <= keys.count(); ++r) {
         if (!InsertRecord(db, insert, keys, r)) return Failure(db.error());  // one transaction each
     }
     Measurement m;
     watch.stop(m);
-    m.flushes = SqliteAllSyncs();
+    m.flushes = SyncCalls();
+    m.layerFlushes = SqliteAllSyncs();
     m.count = static_cast<std::uint64_t>(keys.count());
     m.check = static_cast<std::uint64_t>(keys.count());
     m.ok = true;
@@ -171,10 +174,12 @@ Measurement Bulk(const StoreBenchOptions& o) {
     for (int rep = 0; rep < o.repeats && db.ok(); ++rep) {
         db.exec("DROP INDEX IF EXISTS ix");
         ResetSqliteSyncCounts();
+        ResetSyncCalls();
         const Stopwatch watch;
         db.exec(kCreateIndex);
         watch.stop(m);
-        m.flushes = SqliteAllSyncs();
+        m.flushes = SyncCalls();
+        m.layerFlushes = SqliteAllSyncs();
     }
     sqlite3_stmt* count = db.prepare("SELECT count(*) FROM t");
     if (!db.ok() || sqlite3_step(count) != SQLITE_ROW) return Failure(db.error());

@@ -1,6 +1,7 @@
 // The record store's side of the store benchmark, through its public
 // operations (and the rebuild), as the program calls them.
 #include "countingfs.h"
+#include "synccount.h"
 #include "workloads.h"
 
 #include "recordstore/efiler.h"
@@ -93,6 +94,7 @@ Measurement Insert(const StoreBenchOptions& o) {
     std::uint8_t image[RecordLen];
     std::string key;
     counting.resetCounts();
+    ResetSyncCalls();
     const Stopwatch watch;
     for (std::int32_t i = 1; i <= keys.count(); ++i) {
         keys.recordImage(i, image);
@@ -105,7 +107,8 @@ Measurement Insert(const StoreBenchOptions& o) {
     }
     Measurement m;
     watch.stop(m);
-    m.flushes = counting.allFlushes();
+    m.flushes = SyncCalls();
+    m.layerFlushes = counting.allFlushes();
     m.count = static_cast<std::uint64_t>(keys.count());
     m.check = static_cast<std::uint64_t>(isam::UsedRecs(b));
     isam::CloseFileBlock(b);
@@ -121,11 +124,13 @@ Measurement Bulk(const StoreBenchOptions& o) {
     Measurement m;
     for (int rep = 0; rep < o.repeats; ++rep) {
         counting.resetCounts();
+        ResetSyncCalls();
         const Stopwatch watch;
         isam::Rebuild(BlockName(o), 1, KeyInfoOf(o.keys), keyOf, false);
         watch.stop(m);
         if (!isam::IsamSucceeded) return Failure("Rebuild");
-        m.flushes = counting.allFlushes();
+        m.flushes = SyncCalls();
+        m.layerFlushes = counting.allFlushes();
     }
     isam::TIsamFileBlock* b = nullptr;
     isam::OpenFileBlock(b, BlockName(o));
