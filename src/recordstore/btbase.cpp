@@ -47,7 +47,7 @@ constexpr bool kItemImageIsCompact =
 void CompactItem(const TIsamItem& it, int keyLen, std::uint8_t* item) {
     const int len = std::min<int>(it.Key.Len, keyLen);
     if constexpr (kItemImageIsCompact) {
-        std::memcpy(item, &it, static_cast<std::size_t>(ItemKeyOffset + 1 + len));
+        CopySmall(item, &it, static_cast<std::size_t>(ItemKeyOffset + 1 + len));
     } else {
         PutI32(item + ItemDataRefOffset, it.DataRef);
         PutI32(item + ItemPageRefOffset, it.PageRef);
@@ -62,7 +62,7 @@ bool ExpandItem(const std::uint8_t* item, int keyLen, TIsamItem& it) {
     const int len = item[ItemKeyOffset];
     if (len > keyLen) return false;
     if constexpr (kItemImageIsCompact) {
-        std::memcpy(&it, item, static_cast<std::size_t>(ItemKeyOffset + 1 + len));
+        CopySmall(&it, item, static_cast<std::size_t>(ItemKeyOffset + 1 + len));
     } else {
         it.DataRef = GetI32(item + ItemDataRefOffset);
         it.PageRef = GetI32(item + ItemPageRefOffset);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace isam {
@@ -130,6 +131,31 @@ HeaderBytes EncodeHeader(const TIsamHeader& h);
 TIsamHeader DecodeHeader(const std::uint8_t* bytes);
 
 // --- Keys and pages in memory ------------------------------------------------
+
+// Copies at most 64 bytes (a key, an item) with fixed-size moves: keys and
+// items are copied on every positioning call and every page conversion, and
+// a copy of unknown length costs more than the two overlapping moves that
+// cover it.
+inline void CopySmall(void* to, const void* from, std::size_t len) {
+    auto* d = static_cast<unsigned char*>(to);
+    const auto* s = static_cast<const unsigned char*>(from);
+    auto twoMoves = [&](auto width) {
+        std::memcpy(d, s, width);
+        std::memcpy(d + len - width, s + len - width, width);
+    };
+    if (len >= 32) {
+        twoMoves(std::integral_constant<std::size_t, 32>{});
+    } else if (len >= 16) {
+        twoMoves(std::integral_constant<std::size_t, 16>{});
+    } else if (len >= 8) {
+        twoMoves(std::integral_constant<std::size_t, 8>{});
+    } else if (len >= 4) {
+        twoMoves(std::integral_constant<std::size_t, 4>{});
+    } else {
+        for (std::size_t i = 0; i < len; ++i) d[i] = s[i];
+    }
+}
+
 struct KeyStr {
     std::uint8_t Len = 0;
     std::uint8_t Chars[MaxKeyLen] = {};
@@ -137,8 +163,13 @@ struct KeyStr {
     static KeyStr From(const std::string& s) {  // cut to 30 bytes
         KeyStr k;
         k.Len = static_cast<std::uint8_t>(s.size() < MaxKeyLen ? s.size() : MaxKeyLen);
-        std::memcpy(k.Chars, s.data(), k.Len);
+        CopySmall(k.Chars, s.data(), k.Len);
         return k;
+    }
+    // Puts the key into `out`, keeping out's storage.
+    void CopyTo(std::string& out) const {
+        out.resize(Len);
+        CopySmall(out.data(), Chars, Len);
     }
     std::string str() const { return std::string(reinterpret_cast<const char*>(Chars), Len); }
     bool operator==(const KeyStr& o) const { return Len == o.Len && std::memcmp(Chars, o.Chars, Len) == 0; }

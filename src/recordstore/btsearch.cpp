@@ -163,22 +163,24 @@ void NextKeyCore(TIsamFileBlock& b, int k, std::int32_t& ref, KeyStr& key) {
     }
     desc.PositionValid = false;
 
+    // The buffer of the page at the top of the path: the last page fetched,
+    // so it stays valid without being looked up again.
+    PageBuffer* top = nullptr;
     std::int32_t a = desc.Root;
     if (desc.PathDepth > 0) {
-        PageBuffer* buf = GetPage(b, desc.Path[desc.PathDepth].Page, k);
-        if (buf == nullptr) return;
-        a = ChildRef(buf->Page, desc.Path[desc.PathDepth].Pos);
+        top = GetPage(b, desc.Path[desc.PathDepth].Page, k);
+        if (top == nullptr) return;
+        a = ChildRef(top->Page, desc.Path[desc.PathDepth].Pos);
     }
     while (a != 0) {
         if (!PushPath(desc, a)) return;
-        PageBuffer* buf = GetPage(b, a, k);
-        if (buf == nullptr) return;
-        a = buf->Page.LeftPage;
+        top = GetPage(b, a, k);
+        if (top == nullptr) return;
+        a = top->Page.LeftPage;
     }
 
     if (desc.PathDepth > 0) {
-        PageBuffer* buf = GetPage(b, desc.Path[desc.PathDepth].Page, k);
-        if (buf == nullptr) return;
+        PageBuffer* buf = top;
         while (desc.PathDepth >= 2 && desc.Path[desc.PathDepth].Pos >= buf->Page.ItemCount) {
             desc.PathDepth -= 1;
             buf = GetPage(b, desc.Path[desc.PathDepth].Page, k);

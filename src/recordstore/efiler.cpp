@@ -518,7 +518,7 @@ void SearchKey(TIsamFileBlock* b, int k, std::int32_t& r, IsamKeyStr& key) {
     if (BeginOnKey(b, k, false)) {
         KeyStr kk = KeyStr::From(key);
         SearchKeyCore(*b, k, r, kk);
-        if (IsamSucceeded) key.assign(reinterpret_cast<const char*>(kk.Chars), kk.Len);  // keeps the caller's storage
+        if (IsamSucceeded) kk.CopyTo(key);
     }
     End(b);
 }
@@ -528,7 +528,7 @@ void NextKey(TIsamFileBlock* b, int k, std::int32_t& r, IsamKeyStr& key) {
         if (b->Keys[static_cast<std::size_t>(k)].PathDepth == 0) ClearKeyCore(*b, k);
         KeyStr kk = KeyStr::From(key);
         NextKeyCore(*b, k, r, kk);
-        if (IsamSucceeded) key.assign(reinterpret_cast<const char*>(kk.Chars), kk.Len);  // keeps the caller's storage
+        if (IsamSucceeded) kk.CopyTo(key);
     }
     End(b);
 }
