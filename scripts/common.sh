@@ -43,13 +43,9 @@ bf_test_environment() {
 
 # The unit tests of the record store, the bookkeeping and the text helpers
 # once more, built with AddressSanitizer and UndefinedBehaviorSanitizer.
-# The alignment check stays off: the stored records are packed to their file
-# layouts, so their fields are read at any address, which the processor
-# allows and every other check still covers.
 bf_sanitizer_tests() {
   local dir="$1"
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBF_SANITIZE=ON \
-    -DCMAKE_CXX_FLAGS=-fno-sanitize=alignment >/dev/null
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBF_SANITIZE=ON >/dev/null
   cmake --build "$dir" -j"$(nproc)" --target test_recordstore test_bookkeeping test_text
   bf_test_environment "$dir"
   local t
