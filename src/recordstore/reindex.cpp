@@ -110,7 +110,8 @@ bool ClaimDataFile(const std::string& path, std::uint16_t keyCount, std::int32_t
     };
     auto inconsistentWhenShort = [&] { return fail(IsamError == ErrShortRead ? ErrRebuildDataFile : 0); };
 
-    std::uint8_t header[DataHeaderSize];
+    // The whole image: DecodeHeader reads its index fields too, left 0 here.
+    std::uint8_t header[HeaderImageSize] = {};
     if (!ReadAt(f, 0, DataHeaderSize, header)) return inconsistentWhenShort();
     const TIsamHeader h = DecodeHeader(header);
     std::int64_t size = 0;

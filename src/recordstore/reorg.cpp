@@ -47,7 +47,8 @@ bool HoldsNoUsableRecords(const std::string& path) {
     TIsamFileHandle f;
     f.SetName(path);
     if (!OpenExisting(f, false, true)) return false;
-    std::uint8_t header[DataHeaderSize];
+    // The whole image: DecodeHeader reads its index fields too, left 0 here.
+    std::uint8_t header[HeaderImageSize] = {};
     const bool read = ReadAt(f, 0, DataHeaderSize, header);
     CloseFile(f);
     if (!read) return false;
