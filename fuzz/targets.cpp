@@ -173,6 +173,12 @@ void FileBlock(const std::uint8_t* data, std::size_t size) {
         data += kLengthPrefix;
         size -= kLengthPrefix;
     }
+    // Record operations move one whole record of the length the data header
+    // names; the buffers below hold at most 64 KiB, so larger records are not
+    // read or added.
+    std::int32_t recordLen = 0;
+    if (dataLen >= 16) std::memcpy(&recordLen, data + 12, sizeof recordLen);
+    const bool recordFits = recordLen > 0 && recordLen <= 65536;
     WriteFile(block.string() + ".DAT", data, dataLen);
     WriteFile(block.string() + ".IX", data + dataLen, indexLen);
     WriteFile(block.string() + ".DIA", data + dataLen + indexLen, size - dataLen - indexLen);
@@ -203,12 +209,12 @@ void FileBlock(const std::uint8_t* data, std::size_t size) {
         const std::int32_t len = isam::FileLen(b);
         std::vector<std::uint8_t> rec(65536);
         for (std::int32_t r = 0; r < len && r < kMaxWalkedRecords; ++r) {
-            if (static_cast<std::size_t>(dataLen) < rec.size()) isam::GetRec(b, r, rec.data());
+            if (recordFits) isam::GetRec(b, r, rec.data());
         }
         // The update paths on whatever the files hold.
         std::vector<std::uint8_t> fresh(rec.size(), 0);
         std::int32_t r = 0;
-        if (dataLen < fresh.size()) isam::AddRec(b, r, fresh.data());
+        if (recordFits) isam::AddRec(b, r, fresh.data());
         for (int k = 1; k <= keys; ++k) {
             isam::AddKey(b, k, r, "NY");
             isam::DeleteKey(b, k, r, "NY");
