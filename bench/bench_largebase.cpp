@@ -46,19 +46,19 @@ constexpr int kBaseNr = 1;
 
 struct Options {
     std::string dir;
-    bench::LargeBaseSpec spec;
+    bench::LargeBaseShape shape;
     int repeats = 3;
     bool keep = false;
 };
 
 // --- Children ---------------------------------------------------------------------
 
-int ChildGenerate(const std::string& dataDir, const bench::LargeBaseSpec& spec) {
+int ChildGenerate(const std::string& dataDir, const bench::LargeBaseShape& shape) {
     Measurement m;
     const bench::Stopwatch watch;
-    m.ok = bench::GenerateLargeBase(dataDir, spec, m.error);
+    m.ok = bench::GenerateLargeBase(dataDir, shape, m.error);
     watch.stop(m);
-    m.count = static_cast<std::uint64_t>(spec.vouchers);
+    m.count = static_cast<std::uint64_t>(shape.vouchers);
     bench::ReportToParent(m);
     return m.ok ? 0 : 1;
 }
@@ -223,7 +223,7 @@ void VoucherNumberEdge(const Options& o, const std::string& dataDir) {
     const std::string edge = o.dir + "/edge";
     fs::remove_all(edge);
     fs::copy(dataDir, edge, fs::copy_options::recursive);
-    std::printf("\n### The voucher after number %d\n\n```\n", o.spec.vouchers);
+    std::printf("\n### The voucher after number %d\n\n```\n", o.shape.vouchers);
     const ToolRun post = RunTool(OnBase(edge, {"voucher", "post", "--text", "Efter sista", bench::AccountNumber(0) + ":+:1.00",
                                                 bench::AccountNumber(1) + ":="}));
     std::printf("$ bftulo voucher post ...   (exit %d)\n%s", post.status, post.output.c_str());
@@ -257,8 +257,8 @@ int RunAsParent(Options o) {
     fs::create_directories(dataDir);
 
     std::printf("%s\nLoad before the run: %s\n\n", bench::MachineDescription(o.dir).c_str(), bench::LoadAverages().c_str());
-    const Measurement gen = bench::RunChild({kChildFlag, "generate", dataDir, std::to_string(o.spec.accounts),
-                                            std::to_string(o.spec.vouchers), std::to_string(o.spec.rows)});
+    const Measurement gen = bench::RunChild({kChildFlag, "generate", dataDir, std::to_string(o.shape.accounts),
+                                            std::to_string(o.shape.vouchers), std::to_string(o.shape.rows)});
     if (!gen.ok) {
         std::fprintf(stderr, "generating the base failed: %s\n", gen.error.c_str());
         return 1;
@@ -267,7 +267,7 @@ int RunAsParent(Options o) {
     std::printf("Base: %d accounts, %d vouchers of %d rows, made in %s s through the library; voucher file %s MiB.\n"
                 "Times: best of %d runs, wall clock; the ratios divide by the floor. The tool's times include\n"
                 "starting the process and reading and writing the configuration.\n\n",
-                o.spec.accounts, o.spec.vouchers, o.spec.rows, Fixed(gen.seconds, 1).c_str(),
+                o.shape.accounts, o.shape.vouchers, o.shape.rows, Fixed(gen.seconds, 1).c_str(),
                 Fixed(static_cast<double>(fs::file_size(voucherFile)) / (1 << 20), 1).c_str(), o.repeats);
 
     double warm = 0, cold = 0;
@@ -331,18 +331,18 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() >= 3 && args[0] == kChildFlag && args[1] == "open") return ChildOpen(args[2]);
     if (args.size() >= 6 && args[0] == kChildFlag && args[1] == "generate") {
-        bench::LargeBaseSpec spec;
-        spec.accounts = std::atoi(args[3].c_str());
-        spec.vouchers = std::atoi(args[4].c_str());
-        spec.rows = std::atoi(args[5].c_str());
-        return ChildGenerate(args[2], spec);
+        bench::LargeBaseShape shape;
+        shape.accounts = std::atoi(args[3].c_str());
+        shape.vouchers = std::atoi(args[4].c_str());
+        shape.rows = std::atoi(args[5].c_str());
+        return ChildGenerate(args[2], shape);
     }
     Options o;
     for (std::size_t i = 0; i < args.size(); ++i) {
         auto value = [&]() -> std::string { return i + 1 < args.size() ? args[++i] : std::string(); };
         if (args[i] == "--dir") o.dir = value();
-        else if (args[i] == "--vouchers") o.spec.vouchers = std::atoi(value().c_str());
-        else if (args[i] == "--accounts") o.spec.accounts = std::atoi(value().c_str());
+        else if (args[i] == "--vouchers") o.shape.vouchers = std::atoi(value().c_str());
+        else if (args[i] == "--accounts") o.shape.accounts = std::atoi(value().c_str());
         else if (args[i] == "--repeats") o.repeats = std::atoi(value().c_str());
         else if (args[i] == "--keep") o.keep = true;
         else {

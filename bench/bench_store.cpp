@@ -32,6 +32,7 @@ constexpr const char* kChildFlag = "--child";
 constexpr int kQuickRecords = 20000;
 constexpr int kQuickInserts = 200;
 constexpr int kQuickLookups = 100000;
+constexpr int kInsertRounds = 4;
 
 struct Plan {
     StoreBenchOptions options;
@@ -59,6 +60,8 @@ bool TakeOption(const std::vector<std::string>& args, std::size_t& i, Plan& plan
     if (a == "--dir") o.dir = value();
     else if (a == "--records") o.records = std::atoi(value().c_str());
     else if (a == "--inserts") o.inserts = std::atoi(value().c_str());
+    else if (a == "--insert-from") o.insertFrom = std::atoi(value().c_str());
+    else if (a == "--insert-to") o.insertTo = std::atoi(value().c_str());
     else if (a == "--lookups") o.lookups = std::atoi(value().c_str());
     else if (a == "--repeats") o.repeats = std::atoi(value().c_str());
     else if (a == "--buffers") o.pageBuffers = std::atoi(value().c_str());
@@ -77,6 +80,7 @@ bool TakeOption(const std::vector<std::string>& args, std::size_t& i, Plan& plan
 
 std::vector<std::string> ChildOptions(const StoreBenchOptions& o) {
     return {"--dir", o.dir, "--records", std::to_string(o.records), "--inserts", std::to_string(o.inserts),
+            "--insert-from", std::to_string(o.insertFrom), "--insert-to", std::to_string(o.insertTo),
             "--lookups", std::to_string(o.lookups), "--repeats", std::to_string(o.repeats), "--buffers",
             std::to_string(o.pageBuffers), "--sqlite-cache-kib", std::to_string(o.sqliteCacheKiB)};
 }
@@ -103,6 +107,39 @@ Measurement Measure(const std::string& engine, const std::string& workload, cons
     Measurement m = bench::RunChild(args);
     if (!m.ok) std::fprintf(stderr, "%s %s %s failed: %s\n", engine.c_str(), workload.c_str(), keySet.c_str(), m.error.c_str());
     return m;
+}
+
+void Add(Measurement& total, const Measurement& part) {
+    total.ok = total.ok && part.ok;
+    if (!part.error.empty()) total.error = part.error;
+    total.seconds += part.seconds;
+    total.cpuSeconds += part.cpuSeconds;
+    total.flushes += part.flushes;
+    total.layerFlushes += part.layerFlushes;
+    total.count += part.count;
+    total.check = part.check;
+    total.peakKiB = std::max(total.peakKiB, part.peakKiB);
+}
+
+// The durable inserts in rounds, the engines taking turns and each going
+// first every other round, so that a disk that is slower for a while (other
+// work on the machine) weighs on both alike.
+void MeasureInserts(const StoreBenchOptions& o, const std::string& keySet, Measurement& store, Measurement& sqlite) {
+    store = Measurement{};
+    sqlite = Measurement{};
+    store.ok = sqlite.ok = true;
+    for (int round = 0; round < kInsertRounds; ++round) {
+        StoreBenchOptions part = o;
+        part.insertFrom = round * o.inserts / kInsertRounds + 1;
+        part.insertTo = (round + 1) * o.inserts / kInsertRounds;
+        if (round % 2 == 0) {
+            Add(store, Measure("store", "insert", keySet, part));
+            Add(sqlite, Measure("sqlite", "insert", keySet, part));
+        } else {
+            Add(sqlite, Measure("sqlite", "insert", keySet, part));
+            Add(store, Measure("store", "insert", keySet, part));
+        }
+    }
 }
 
 std::string Fixed(double v, int decimals) {
@@ -182,7 +219,7 @@ int RunAsParent(Plan plan) {
     std::printf("Record store: %d page buffers (%lld KiB). SQLite %s: journal_mode=DELETE, synchronous=FULL, "
                 "cache %d KiB; lookups and scan in one read transaction.\n"
                 "Times are wall clock (per operation in brackets); cpu: the ratio of processor time (user + system).\n"
-                "Best of %d runs for b, c, d. Flushes: fsync + fdatasync system calls per insert (a) or per build (b);\n"
+                "Inserts in 4 rounds, the engines taking turns. Best of %d runs for b, c, d. Flushes: fsync + fdatasync system calls per insert (a) or per build (b);\n"
                 "in brackets as the file layers count them: the store's file seam / SQLite's xSync and dir-synced deletes.\n"
                 "Peak memory: peak resident set of the measuring process; above idle: less that of a process that\n"
                 "holds the same test data and does nothing.\n\n",
@@ -218,8 +255,13 @@ int RunAsParent(Plan plan) {
             allOk = allOk && built;
         }
         for (const std::string& w : workloads) {
-            const Measurement s = Measure("store", w, tag, ko);
-            const Measurement q = Measure("sqlite", w, tag, ko);
+            Measurement s, q;
+            if (w == "insert") {
+                MeasureInserts(ko, tag, s, q);
+            } else {
+                s = Measure("store", w, tag, ko);
+                q = Measure("sqlite", w, tag, ko);
+            }
             allOk = allOk && s.ok && q.ok;
             const bool keysHeld = w == "lookup";
             if (s.ok && q.ok) PrintRow(w, ko.keys.name(), s, q, ko, keysHeld ? idleKeysS : idleS, keysHeld ? idleKeysQ : idleQ);

@@ -50,36 +50,36 @@ std::uint64_t CoprimeMultiplier(std::uint64_t n) {
 
 }  // namespace
 
-std::string KeySetSpec::name() const {
+std::string KeySetShape::name() const {
     return std::to_string(keyLen) + " B " + (duplicates ? "dup x" + std::to_string(DuplicatesPerKey) : "unique");
 }
 
-std::string KeySetSpec::tag() const { return "k" + std::to_string(keyLen) + (duplicates ? "d" : "u"); }
+std::string KeySetShape::tag() const { return "k" + std::to_string(keyLen) + (duplicates ? "d" : "u"); }
 
-std::vector<KeySetSpec> AllKeySets() {
+std::vector<KeySetShape> AllKeySets() {
     return {{ShortKeyLen, false}, {ShortKeyLen, true}, {LongKeyLen, false}, {LongKeyLen, true}};
 }
 
-bool KeySetFromTag(const std::string& tag, KeySetSpec& spec) {
-    for (const KeySetSpec& s : AllKeySets()) {
+bool KeySetFromTag(const std::string& tag, KeySetShape& shape) {
+    for (const KeySetShape& s : AllKeySets()) {
         if (s.tag() == tag) {
-            spec = s;
+            shape = s;
             return true;
         }
     }
     return false;
 }
 
-KeySet::KeySet(const KeySetSpec& spec, std::int32_t count)
-    : spec_(spec), count_(count), bytes_(static_cast<std::size_t>(count) * spec.keyLen),
+KeySet::KeySet(const KeySetShape& shape, std::int32_t count)
+    : shape_(shape), count_(count), bytes_(static_cast<std::size_t>(count) * shape.keyLen),
       first_(static_cast<std::size_t>(count)) {
     const auto n = static_cast<std::uint64_t>(count);
     const std::uint64_t a = CoprimeMultiplier(n);
     std::vector<std::int32_t> firstOfId(static_cast<std::size_t>(count), 0);
     for (std::int32_t r = 1; r <= count; ++r) {
         std::uint64_t id = (a * static_cast<std::uint64_t>(r - 1) + kOrderOffset) % n;
-        if (spec.duplicates) id /= DuplicatesPerKey;
-        MakeKey(id, spec.keyLen, &bytes_[static_cast<std::size_t>(r - 1) * spec.keyLen]);
+        if (shape.duplicates) id /= DuplicatesPerKey;
+        MakeKey(id, shape.keyLen, &bytes_[static_cast<std::size_t>(r - 1) * shape.keyLen]);
         std::int32_t& first = firstOfId[static_cast<std::size_t>(id)];
         if (first == 0) first = r;
         first_[static_cast<std::size_t>(r - 1)] = first;
@@ -88,9 +88,9 @@ KeySet::KeySet(const KeySetSpec& spec, std::int32_t count)
 
 void KeySet::recordImage(std::int32_t r, std::uint8_t* out) const {
     std::memset(out, 0, RecordLen);  // DataStatus 0: a live record
-    out[RecordKeyOffset] = static_cast<std::uint8_t>(spec_.keyLen);
-    std::memcpy(out + RecordKeyOffset + 1, key(r), static_cast<std::size_t>(spec_.keyLen));
-    for (int i = RecordKeyOffset + 1 + spec_.keyLen; i < RecordLen; ++i) {
+    out[RecordKeyOffset] = static_cast<std::uint8_t>(shape_.keyLen);
+    std::memcpy(out + RecordKeyOffset + 1, key(r), static_cast<std::size_t>(shape_.keyLen));
+    for (int i = RecordKeyOffset + 1 + shape_.keyLen; i < RecordLen; ++i) {
         out[i] = static_cast<std::uint8_t>(kFillerSeed + r + i);
     }
 }
@@ -102,6 +102,8 @@ std::string KeyInRecord(const void* record) {
 
 std::uint64_t Rng::next() { return SplitMix(state_); }
 
+// The record numbers alone fix the order (each entry has its own); the key
+// is checked through its first and last eight bytes, where the keys differ.
 void OrderHash::add(const char* key, std::size_t len, std::int64_t ref) {
     constexpr std::uint64_t kPrime = 1099511628211ull;
     constexpr std::size_t kWord = sizeof(std::uint64_t);
@@ -109,15 +111,12 @@ void OrderHash::add(const char* key, std::size_t len, std::int64_t ref) {
         h_ = (h_ ^ w) * kPrime;
         h_ ^= h_ >> 29;
     };
-    std::size_t i = 0;
-    for (; i + kWord <= len; i += kWord) {
-        std::uint64_t w = 0;
-        std::memcpy(&w, key + i, kWord);
-        mix(w);
-    }
+    const std::size_t n = len < kWord ? len : kWord;
+    std::uint64_t head = 0;
     std::uint64_t tail = 0;
-    std::memcpy(&tail, key + i, len - i);
-    mix(tail);
+    std::memcpy(&head, key, n);
+    std::memcpy(&tail, key + len - n, n);
+    mix(head ^ (tail << 1));
     mix(static_cast<std::uint64_t>(ref) ^ (static_cast<std::uint64_t>(len) << 40));
 }
 

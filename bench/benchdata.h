@@ -20,7 +20,7 @@ constexpr int DuplicatesPerKey = 4;
 constexpr int RecordLen = 73;     // the length of an account record
 constexpr int RecordKeyOffset = 4; // after the four-byte DataStatus: length byte, key bytes
 
-struct KeySetSpec {
+struct KeySetShape {
     int keyLen = ShortKeyLen;
     bool duplicates = false;
     std::string name() const;  // e.g. "5 B unique", "30 B dup x4"
@@ -28,18 +28,18 @@ struct KeySetSpec {
 };
 
 // The four key sets, in table order.
-std::vector<KeySetSpec> AllKeySets();
-// "k5u" -> its spec; false when unknown.
-bool KeySetFromTag(const std::string& tag, KeySetSpec& spec);
+std::vector<KeySetShape> AllKeySets();
+// "k5u" -> its shape; false when unknown.
+bool KeySetFromTag(const std::string& tag, KeySetShape& shape);
 
 // The keys of records 1..count, held in one flat block (keyLen bytes each).
 class KeySet {
 public:
-    KeySet(const KeySetSpec& spec, std::int32_t count);
-    const KeySetSpec& spec() const { return spec_; }
+    KeySet(const KeySetShape& shape, std::int32_t count);
+    const KeySetShape& shape() const { return shape_; }
     std::int32_t count() const { return count_; }
-    const char* key(std::int32_t r) const { return &bytes_[static_cast<std::size_t>(r - 1) * spec_.keyLen]; }
-    std::string keyString(std::int32_t r) const { return std::string(key(r), static_cast<std::size_t>(spec_.keyLen)); }
+    const char* key(std::int32_t r) const { return &bytes_[static_cast<std::size_t>(r - 1) * shape_.keyLen]; }
+    std::string keyString(std::int32_t r) const { return std::string(key(r), static_cast<std::size_t>(shape_.keyLen)); }
     // The smallest record number carrying the same key as record r (r itself
     // when keys are unique): what a search for that key finds first.
     std::int32_t firstWithKey(std::int32_t r) const { return first_[static_cast<std::size_t>(r - 1)]; }
@@ -47,7 +47,7 @@ public:
     void recordImage(std::int32_t r, std::uint8_t* out) const;
 
 private:
-    KeySetSpec spec_;
+    KeySetShape shape_;
     std::int32_t count_;
     std::vector<char> bytes_;
     std::vector<std::int32_t> first_;

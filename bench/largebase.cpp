@@ -51,8 +51,8 @@ bool MakeBase(std::string& error) {
     return true;
 }
 
-bool AddAccounts(const LargeBaseSpec& spec, std::string& error) {
-    for (int i = 0; i < spec.accounts; ++i) {
+bool AddAccounts(const LargeBaseShape& shape, std::string& error) {
+    for (int i = 0; i < shape.accounts; ++i) {
         bf::KontoClear();
         bf::Konto.Bet = AccountNumber(i);
         bf::Konto.KTxt = "Konto" + std::to_string(i);
@@ -69,17 +69,17 @@ bool AddAccounts(const LargeBaseSpec& spec, std::string& error) {
     return true;
 }
 
-// One voucher of spec.rows rows: debit rows, then credit rows of half their
+// One voucher of shape.rows rows: debit rows, then credit rows of half their
 // amounts, the last row "=".
-bool AddVoucher(const LargeBaseSpec& spec, int v, std::string& error) {
+bool AddVoucher(const LargeBaseShape& shape, int v, std::string& error) {
     bf::VoucherEntry entry;
     entry.setVoucherText("Ver " + std::to_string(v));
-    for (int r = 1; r <= spec.rows; ++r) {
-        const int account = (v * 7 + r * kAccountStride) % spec.accounts;
+    for (int r = 1; r <= shape.rows; ++r) {
+        const int account = (v * 7 + r * kAccountStride) % shape.accounts;
         const int debitRow = (r - 1) % kDebitRows + 1;
         const long long cents = 100 + (static_cast<long long>(v) * 131 + debitRow * 977) % 100000;
         if (!entry.setAccount(AccountNumber(account))) return Fail(error, "row account");
-        if (r == spec.rows) {
+        if (r == shape.rows) {
             if (!entry.setSide("=")) return Fail(error, "balancing row");
         } else if (r <= kDebitRows) {
             entry.setSide("+");
@@ -98,7 +98,7 @@ bool AddVoucher(const LargeBaseSpec& spec, int v, std::string& error) {
 
 std::string AccountNumber(int i) { return std::to_string(kFirstAccount + i * kAccountStep); }
 
-bool GenerateLargeBase(const std::string& dataDir, const LargeBaseSpec& spec, std::string& error) {
+bool GenerateLargeBase(const std::string& dataDir, const LargeBaseShape& shape, std::string& error) {
     // Nothing here is timed: flushes are skipped and everything is synced at the end.
     isam::FaultInjectingFileSystem noFlushes;
     noFlushes.setSkipFlushes(true);
@@ -107,9 +107,9 @@ bool GenerateLargeBase(const std::string& dataDir, const LargeBaseSpec& spec, st
     frame::Env().dirSlots[frame::ProgramIndex] = dataDir;
     frame::Env().baseSlots[frame::ProgramIndex] = 0;
     if (!bf::BfStart()) return Fail(error, "start");
-    bool ok = MakeBase(error) && AddAccounts(spec, error);
-    for (int v = 1; ok && v <= spec.vouchers; ++v) ok = AddVoucher(spec, v, error);
-    if (ok && bf::BfInfo.verAntal != spec.vouchers) {
+    bool ok = MakeBase(error) && AddAccounts(shape, error);
+    for (int v = 1; ok && v <= shape.vouchers; ++v) ok = AddVoucher(shape, v, error);
+    if (ok && bf::BfInfo.verAntal != shape.vouchers) {
         error = "voucher count " + std::to_string(bf::BfInfo.verAntal);
         ok = false;
     }

@@ -12,7 +12,7 @@ constexpr int LargestAccountCount = 254;
 constexpr int LargestVoucherCount = 32767;
 constexpr int RowsPerVoucher = 10;
 
-struct LargeBaseSpec {
+struct LargeBaseShape {
     int accounts = LargestAccountCount;
     int vouchers = LargestVoucherCount;
     int rows = RowsPerVoucher;
@@ -21,7 +21,7 @@ struct LargeBaseSpec {
 // Makes base 1 in the empty folder dataDir. Flushes are skipped while it
 // runs (nothing here is timed) and the files are synced at the end. False
 // with a message when the bookkeeping refused something.
-bool GenerateLargeBase(const std::string& dataDir, const LargeBaseSpec& spec, std::string& error);
+bool GenerateLargeBase(const std::string& dataDir, const LargeBaseShape& shape, std::string& error);
 
 // The account number of account i (0-based): four digits, spread over 1000..9999.
 std::string AccountNumber(int i);

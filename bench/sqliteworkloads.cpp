@@ -105,9 +105,9 @@ constexpr int kPayOffset = RecordKeyOffset + 1;
 bool InsertRecord(Db& db, sqlite3_stmt* insert, const KeySet& keys, std::int32_t r) {
     std::uint8_t image[RecordLen];
     keys.recordImage(r, image);
-    const int payOffset = kPayOffset + keys.spec().keyLen;
+    const int payOffset = kPayOffset + keys.shape().keyLen;
     sqlite3_bind_int64(insert, 1, r);
-    sqlite3_bind_text(insert, 2, keys.key(r), keys.spec().keyLen, SQLITE_STATIC);
+    sqlite3_bind_text(insert, 2, keys.key(r), keys.shape().keyLen, SQLITE_STATIC);
     sqlite3_bind_blob(insert, 3, image + payOffset, RecordLen - payOffset, SQLITE_TRANSIENT);
     const bool done = sqlite3_step(insert) == SQLITE_DONE;
     sqlite3_reset(insert);
@@ -146,23 +146,25 @@ Measurement Prep(const StoreBenchOptions& o) {
 
 Measurement Insert(const StoreBenchOptions& o) {
     const KeySet keys(o.keys, o.inserts);
-    std::remove(InsertDbName(o).c_str());
+    if (o.insertFrom == 1) std::remove(InsertDbName(o).c_str());
     Db db(InsertDbName(o), o.sqliteCacheKiB);
-    db.exec(kCreateTable);
-    db.exec(kCreateIndex);
+    if (o.insertFrom == 1) {
+        db.exec(kCreateTable);
+        db.exec(kCreateIndex);
+    }
     sqlite3_stmt* insert = db.prepare(kInsert);
     if (!db.ok()) return Failure(db.error());
     ResetSqliteSyncCounts();
     ResetSyncCalls();
     const Stopwatch watch;
-    for (std::int32_t r = 1; r <= keys.count(); ++r) {
+    for (std::int32_t r = o.insertFrom; r <= LastInsert(o); ++r) {
         if (!InsertRecord(db, insert, keys, r)) return Failure(db.error());  // one transaction each
     }
     Measurement m;
     watch.stop(m);
     m.flushes = SyncCalls();
     m.layerFlushes = SqliteAllSyncs();
-    m.count = static_cast<std::uint64_t>(keys.count());
+    m.count = static_cast<std::uint64_t>(LastInsert(o) - o.insertFrom + 1);
     m.check = static_cast<std::uint64_t>(keys.count());
     m.ok = true;
     return m;

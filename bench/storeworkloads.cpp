@@ -24,8 +24,8 @@ constexpr std::uint64_t kLookupSeed = 20240416;
 std::string BlockName(const StoreBenchOptions& o) { return o.dir + "/store-" + o.keys.tag(); }
 std::string InsertBlockName(const StoreBenchOptions& o) { return o.dir + "/storeins-" + o.keys.tag(); }
 
-std::vector<isam::KeyInfo> KeyInfoOf(const KeySetSpec& spec) {
-    return {{static_cast<std::uint8_t>(spec.keyLen), static_cast<std::uint8_t>(spec.duplicates ? 1 : 0)}};
+std::vector<isam::KeyInfo> KeyInfoOf(const KeySetShape& shape) {
+    return {{static_cast<std::uint8_t>(shape.keyLen), static_cast<std::uint8_t>(shape.duplicates ? 1 : 0)}};
 }
 
 Measurement Failure(const std::string& what) {
@@ -84,8 +84,10 @@ Measurement Prep(const StoreBenchOptions& o) {
 Measurement Insert(const StoreBenchOptions& o) {
     const KeySet keys(o.keys, o.inserts);
     Engine engine(o.pageBuffers);
-    isam::CreateFileBlock(InsertBlockName(o), RecordLen, 1, KeyInfoOf(o.keys));
-    if (!isam::IsamSucceeded) return Failure("CreateFileBlock");
+    if (o.insertFrom == 1) {
+        isam::CreateFileBlock(InsertBlockName(o), RecordLen, 1, KeyInfoOf(o.keys));
+        if (!isam::IsamSucceeded) return Failure("CreateFileBlock");
+    }
     CountingFileSystem counting;
     isam::ScopedFileSystem installed(counting);
     isam::TIsamFileBlock* b = nullptr;
@@ -96,7 +98,7 @@ Measurement Insert(const StoreBenchOptions& o) {
     counting.resetCounts();
     ResetSyncCalls();
     const Stopwatch watch;
-    for (std::int32_t i = 1; i <= keys.count(); ++i) {
+    for (std::int32_t i = o.insertFrom; i <= LastInsert(o); ++i) {
         keys.recordImage(i, image);
         std::int32_t r = 0;
         isam::AddRec(b, r, image);
@@ -109,7 +111,7 @@ Measurement Insert(const StoreBenchOptions& o) {
     watch.stop(m);
     m.flushes = SyncCalls();
     m.layerFlushes = counting.allFlushes();
-    m.count = static_cast<std::uint64_t>(keys.count());
+    m.count = static_cast<std::uint64_t>(LastInsert(o) - o.insertFrom + 1);
     m.check = static_cast<std::uint64_t>(isam::UsedRecs(b));
     isam::CloseFileBlock(b);
     m.ok = isam::IsamSucceeded;

@@ -82,13 +82,13 @@ void OpenCounter(void* owner, bool cancellable, int lastLine, const std::string&
     slot.reset();
     if (owner == nullptr || s.factory == nullptr) return;
 
-    CounterSpec spec;
-    spec.owner = owner;
-    spec.cancellable = cancellable;
-    spec.visibleLines = std::min(lastLine - FirstCounterLine, CounterLineCount);
-    spec.level = s.depth;
-    spec.captionUtf8 = text::AnsiToUtf8(caption);
-    slot = s.factory->create(spec);
+    CounterSpec request;
+    request.owner = owner;
+    request.cancellable = cancellable;
+    request.visibleLines = std::min(lastLine - FirstCounterLine, CounterLineCount);
+    request.level = s.depth;
+    request.captionUtf8 = text::AnsiToUtf8(caption);
+    slot = s.factory->create(request);
     if (!slot) {
         text::MsgBox(kMessageLineOnly, "Kan ej skapa dialog");
         return;

@@ -48,7 +48,7 @@ class CounterWindowFactory {
 public:
     virtual ~CounterWindowFactory() = default;
     // Returns nullptr when the window cannot be created.
-    virtual std::unique_ptr<CounterWindow> create(const CounterSpec& spec) = 0;
+    virtual std::unique_ptr<CounterWindow> create(const CounterSpec& request) = 0;
 };
 
 // Installs the factory (nullptr: levels have no window). The caller keeps

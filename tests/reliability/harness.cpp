@@ -169,29 +169,29 @@ TempFolder::~TempFolder() {
 
 // ---- running the tool ------------------------------------------------------------------
 
-ToolResult RunTool(const RunSpec& spec, const std::vector<std::string>& args) {
+ToolResult RunTool(const RunSetup& setup, const std::vector<std::string>& args) {
     const std::string bin = Bin();
-    fs::create_directories(spec.home);
-    const fs::path outFile = spec.home / "out.txt";
-    const fs::path errFile = spec.home / "err.txt";
-    const fs::path report = spec.home / "report.txt";
+    fs::create_directories(setup.home);
+    const fs::path outFile = setup.home / "out.txt";
+    const fs::path errFile = setup.home / "err.txt";
+    const fs::path report = setup.home / "report.txt";
     std::error_code ec;
     fs::remove(report, ec);
     // Every run starts from the default configuration: a base a command
     // made current must not change what the next one opens.
-    fs::remove_all(spec.home / ".config", ec);
+    fs::remove_all(setup.home / ".config", ec);
 
-    std::vector<std::string> argv{bin, "--data-dir", spec.dataDir.string()};
+    std::vector<std::string> argv{bin, "--data-dir", setup.dataDir.string()};
     argv.insert(argv.end(), args.begin(), args.end());
-    const std::string home = spec.home.string();
+    const std::string home = setup.home.string();
     const std::vector<std::pair<std::string, std::string>> env{
         {"HOME", home},
         {"XDG_CONFIG_HOME", home + "/.config"},
         {"XDG_DATA_HOME", home + "/.local/share"},
         {"XDG_CACHE_HOME", home + "/.cache"},
         {"XDG_DOCUMENTS_DIR", home + "/Documents"},
-        {"BFTULO_CRASH_AT", std::to_string(spec.crashAt)},
-        {"BFTULO_CRASH_MODE", ModeName(spec.mode)},
+        {"BFTULO_CRASH_AT", std::to_string(setup.crashAt)},
+        {"BFTULO_CRASH_MODE", ModeName(setup.mode)},
         {"BFTULO_CRASH_REPORT", report.string()},
     };
 
@@ -461,13 +461,13 @@ std::string Joined(const std::vector<std::string>& args) {
 }  // namespace
 
 bool RebuildAvailable(const fs::path& work) {
-    const RunSpec spec{work / "probe", work / "home", 0, isam::CrashingFileSystem::Stop::Process};
-    fs::create_directories(spec.dataDir);
-    RunTool(spec, {"init"});
-    RunTool(spec, {"base", "new", "--name", "Prov", "--from", "2024-01-01", "--to", "2024-12-31"});
-    const bool available = RunTool(spec, {"--base", "1", "base", "rebuild"}).status == 0;
+    const RunSetup setup{work / "probe", work / "home", 0, isam::CrashingFileSystem::Stop::Process};
+    fs::create_directories(setup.dataDir);
+    RunTool(setup, {"init"});
+    RunTool(setup, {"base", "new", "--name", "Prov", "--from", "2024-01-01", "--to", "2024-12-31"});
+    const bool available = RunTool(setup, {"--base", "1", "base", "rebuild"}).status == 0;
     std::error_code ec;
-    fs::remove_all(spec.dataDir, ec);
+    fs::remove_all(setup.dataDir, ec);
     return available;
 }
 
@@ -487,8 +487,8 @@ Recording Record(Workload& w, const fs::path& work) {
     for (std::size_t j = 0; j < w.steps.size(); ++j) {
         const fs::path dir = work / ("rec" + std::to_string(j + 1));
         CopyFolder(rec.snapshots.back(), dir);
-        RunSpec spec{dir, home, 0, isam::CrashingFileSystem::Stop::PowerLoss};
-        const ToolResult r = RunTool(spec, Placed(w, work, w.steps[j].args));
+        RunSetup setup{dir, home, 0, isam::CrashingFileSystem::Stop::PowerLoss};
+        const ToolResult r = RunTool(setup, Placed(w, work, w.steps[j].args));
         if (r.status != 0)
             throw std::runtime_error("step " + std::to_string(j + 1) + " (" + Joined(w.steps[j].args) +
                                      ") failed: " + r.err + r.out);
@@ -510,7 +510,7 @@ std::vector<std::string> StopAndCheck(const Workload& w, const Recording& rec, c
     const fs::path home = work / "home";
     CopyFolder(rec.snapshots[static_cast<std::size_t>(step - 1)], dir);
     const auto run = [&](const std::vector<std::string>& args, std::uint64_t crashAt = 0) {
-        return RunTool(RunSpec{dir, home, crashAt, mode}, Placed(w, work, args));
+        return RunTool(RunSetup{dir, home, crashAt, mode}, Placed(w, work, args));
     };
     auto add = [&problems](const std::string& stage, const std::vector<std::string>& found) {
         for (const std::string& f : found) problems.push_back(stage + ": " + f);

@@ -62,7 +62,7 @@ struct ToolResult {
 
 // Where and how a run goes: the data directory, the private home folder for
 // the configuration, the stop (0: none) and its kind.
-struct RunSpec {
+struct RunSetup {
     fs::path dataDir;
     fs::path home;
     std::uint64_t crashAt = 0;
@@ -70,7 +70,7 @@ struct RunSpec {
 };
 
 // Runs bftulo (BFTULO_BIN) with the arguments under the crash seam.
-ToolResult RunTool(const RunSpec& spec, const std::vector<std::string>& args);
+ToolResult RunTool(const RunSetup& setup, const std::vector<std::string>& args);
 
 // ---- the bookkeeping as the files hold it -------------------------------------
 

@@ -304,8 +304,8 @@ public:
     private:
         LineFactory& f_;
     };
-    std::unique_ptr<settings::CounterWindow> create(const settings::CounterSpec& spec) override {
-        lastLines = spec.visibleLines;
+    std::unique_ptr<settings::CounterWindow> create(const settings::CounterSpec& request) override {
+        lastLines = request.visibleLines;
         ++made;
         return std::make_unique<Window>(*this);
     }

@@ -16,7 +16,7 @@ using namespace settings;
 
 // What one fake window saw; it outlives the window so tests can look after close.
 struct WindowLog {
-    CounterSpec spec;
+    CounterSpec request;
     std::array<std::string, CounterLineCount> lines;
     int writes = 0;
     bool pressed = false;  // the fake "avbryt"
@@ -38,10 +38,10 @@ private:
 
 class RecordingFactory : public CounterWindowFactory {
 public:
-    std::unique_ptr<CounterWindow> create(const CounterSpec& spec) override {
+    std::unique_ptr<CounterWindow> create(const CounterSpec& request) override {
         if (fail) return nullptr;
         auto log = std::make_shared<WindowLog>();
-        log->spec = spec;
+        log->request = request;
         made.push_back(log);
         return std::make_unique<FakeWindow>(log);
     }
@@ -73,7 +73,7 @@ TEST_F(CountersTest, FiveLevelsShowFourWindowsAndOnlyTheInnermostGetsTexts) {
     for (int i = 0; i < 5; ++i) OpenFormCounter(&ownerToken, 4, "level");
     EXPECT_EQ(CounterDepth(), 5);
     ASSERT_EQ(factory.made.size(), 4u);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(factory.made[i]->spec.level, i + 1);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(factory.made[i]->request.level, i + 1);
 
     CounterText(2, "fifth");  // the fifth level has no window: nobody shows it
     for (const auto& w : factory.made) EXPECT_EQ(w->writes, 0);
@@ -180,12 +180,12 @@ TEST_F(CountersTest, WindowGeometryFollowsLastLineAndKind) {
     OpenFrameCounter(3, "frame");
     OpenFormCounter(&ownerToken, 14, "form");
     ASSERT_EQ(factory.made.size(), 2u);
-    EXPECT_EQ(factory.made[0]->spec.visibleLines, 1);
-    EXPECT_FALSE(factory.made[0]->spec.cancellable);
-    EXPECT_EQ(factory.made[0]->spec.owner, &ownerToken);
-    EXPECT_EQ(factory.made[1]->spec.visibleLines, 8);
-    EXPECT_TRUE(factory.made[1]->spec.cancellable);
-    EXPECT_EQ(factory.made[1]->spec.captionUtf8, "form");
+    EXPECT_EQ(factory.made[0]->request.visibleLines, 1);
+    EXPECT_FALSE(factory.made[0]->request.cancellable);
+    EXPECT_EQ(factory.made[0]->request.owner, &ownerToken);
+    EXPECT_EQ(factory.made[1]->request.visibleLines, 8);
+    EXPECT_TRUE(factory.made[1]->request.cancellable);
+    EXPECT_EQ(factory.made[1]->request.captionUtf8, "form");
     CloseCounter();
     CloseCounter();
 }

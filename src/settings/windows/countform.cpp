@@ -140,9 +140,9 @@ void TCountForm::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), g);
 }
 
-std::unique_ptr<CounterWindow> TCountFormFactory::create(const CounterSpec& spec) {
-    auto* owner = static_cast<QWidget*>(spec.owner);
-    return std::make_unique<TCountForm>(owner, spec.cancellable, spec.visibleLines, spec.level, spec.captionUtf8);
+std::unique_ptr<CounterWindow> TCountFormFactory::create(const CounterSpec& request) {
+    auto* owner = static_cast<QWidget*>(request.owner);
+    return std::make_unique<TCountForm>(owner, request.cancellable, request.visibleLines, request.level, request.captionUtf8);
 }
 
 void InstallCountForms(QWidget* mainWindow) {

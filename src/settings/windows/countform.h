@@ -72,7 +72,7 @@ private:
 // Builds a TCountForm for every counter level that has an owner.
 class TCountFormFactory final : public CounterWindowFactory {
 public:
-    std::unique_ptr<CounterWindow> create(const CounterSpec& spec) override;
+    std::unique_ptr<CounterWindow> create(const CounterSpec& request) override;
 };
 
 // Installs the window factory, the main window as owner of frame counters
