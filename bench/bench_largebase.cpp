@@ -164,8 +164,8 @@ std::string Fixed(double v, int decimals) {
 
 void Row(const std::string& what, double seconds, double cpu, long peakKiB, double warmFloor, double coldFloor,
          const std::string& note) {
-    std::printf("| %s | %s s | %s | %s | %s | %s | %s |\n", what.c_str(), Fixed(seconds, 3).c_str(),
-                cpu >= 0 ? (Fixed(cpu, 3) + " s").c_str() : "-", Fixed(seconds / coldFloor, 1).c_str(),
+    std::printf("| %s | %s ms | %s | %s | %s | %s | %s |\n", what.c_str(), Fixed(seconds * 1e3, 1).c_str(),
+                cpu >= 0 ? (Fixed(cpu * 1e3, 1) + " ms").c_str() : "-", Fixed(seconds / coldFloor, 1).c_str(),
                 Fixed(seconds / warmFloor, 1).c_str(), peakKiB > 0 ? Fixed(peakKiB / 1024.0, 1).c_str() : "-",
                 note.c_str());
     std::fflush(stdout);

@@ -32,7 +32,7 @@ constexpr const char* kChildFlag = "--child";
 constexpr int kQuickRecords = 20000;
 constexpr int kQuickInserts = 200;
 constexpr int kQuickLookups = 100000;
-constexpr int kInsertRounds = 4;
+constexpr int kInsertRounds = 10;
 
 struct Plan {
     StoreBenchOptions options;
@@ -219,7 +219,7 @@ int RunAsParent(Plan plan) {
     std::printf("Record store: %d page buffers (%lld KiB). SQLite %s: journal_mode=DELETE, synchronous=FULL, "
                 "cache %d KiB; lookups and scan in one read transaction.\n"
                 "Times are wall clock (per operation in brackets); cpu: the ratio of processor time (user + system).\n"
-                "Inserts in 4 rounds, the engines taking turns. Best of %d runs for b, c, d. Flushes: fsync + fdatasync system calls per insert (a) or per build (b);\n"
+                "Inserts in 10 rounds, the engines taking turns. Best of %d runs for b, c, d. Flushes: fsync + fdatasync system calls per insert (a) or per build (b);\n"
                 "in brackets as the file layers count them: the store's file seam / SQLite's xSync and dir-synced deletes.\n"
                 "Peak memory: peak resident set of the measuring process; above idle: less that of a process that\n"
                 "holds the same test data and does nothing.\n\n",
