@@ -56,28 +56,40 @@ bf_sanitizer_tests() {
   done
 }
 
-# The fuzzers (clang, libFuzzer), each for BF_FUZZ_SECONDS (default 12).
+# The fuzzers (clang, libFuzzer). By default each runs a fixed number of
+# inputs from a fixed seed, so that a run of ./test.sh explores the same
+# inputs every time and CI passes or fails on the code, not on chance
+# (about 12 s each on a 2-core machine). BF_FUZZ_SECONDS=<n> instead lets
+# each explore at random for n seconds, for hunting new crashes.
 # New inputs go to a scratch corpus beside the build; an input that crashes
 # a fuzzer is kept in fuzz/corpus/<target>/ as crash-<hash>, where the
 # replay test of the normal build runs it from then on. The run fails when
 # a fuzzer found a crash.
 BF_FUZZ_TARGETS=(plan_import voucher_template config_file file_block real48)
+declare -A BF_FUZZ_RUNS=([plan_import]=6000 [voucher_template]=6000 [config_file]=3000 [file_block]=20000 [real48]=2000000)
 bf_fuzz() {
-  local dir="$1" seconds="${BF_FUZZ_SECONDS:-12}"
+  local dir="$1"
   cmake -S fuzz -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ >/dev/null
   cmake --build "$dir" -j"$(nproc)"
   bf_test_environment "$dir"
-  local t status=0
+  local t status=0 budget
   for t in "${BF_FUZZ_TARGETS[@]}"; do
+    if [ -n "${BF_FUZZ_SECONDS:-}" ]; then
+      budget=(-max_total_time="$BF_FUZZ_SECONDS")
+    else
+      # A fixed start: the scratch corpus of an earlier run would change the inputs.
+      budget=(-seed=1 -runs="${BF_FUZZ_RUNS[$t]}" -max_total_time=120)
+      rm -rf "$dir/corpus/$t"
+    fi
     mkdir -p "$dir/corpus/$t"
-    echo "== fuzz_$t, ${seconds} s"
+    echo "== fuzz_$t, ${budget[*]}"
     if ! ASAN_OPTIONS=detect_leaks=0 "$dir/fuzz_$t" "$dir/corpus/$t" "fuzz/corpus/$t" \
-        -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+        "${budget[@]}" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
         -artifact_prefix="fuzz/corpus/$t/crash-" >"$dir/fuzz_$t.log" 2>&1; then
       status=1
       tail -n 40 "$dir/fuzz_$t.log"
     fi
-    grep -E "^stat::number_of_executed_units" "$dir/fuzz_$t.log" || true
+    grep -aE "^stat::number_of_executed_units" "$dir/fuzz_$t.log" || true
   done
   return "$status"
 }

@@ -157,6 +157,39 @@ bool ReadDataHeader(TIsamFileBlock& blk, bool acceptInUse) {
     return true;
 }
 
+// A data file always holds the header slot and every slot its header counts
+// (records are written whole before the header names them). A header that
+// counts more has been damaged: adding a record would write far past the end
+// of the file, so such a block is not opened. Checked after the journal's
+// repair, which may put back an older header.
+bool DataFileHoldsItsSlots(TIsamFileBlock& blk) {
+    std::int64_t size = 0;
+    if (!FileSize(blk.DataFile, size)) return false;
+    const TIsamKeyDesc& d = blk.Keys[0];
+    if (size < (static_cast<std::int64_t>(d.SlotCount) + 1) * d.SlotLen) {
+        SetError(ErrBadDataFile);
+        return false;
+    }
+    return true;
+}
+
+// The same for the index file: each index's last page lies in its own column
+// of the last row it uses (the columns of a row are written separately, so
+// the file ends with the column written last).
+bool IndexFileHoldsItsPages(TIsamFileBlock& blk) {
+    if (blk.KeyCount == 0) return true;
+    std::int64_t size = 0;
+    if (!FileSize(blk.IndexFile, size)) return false;
+    for (int k = 1; k <= blk.KeyCount; ++k) {
+        const TIsamKeyDesc& d = blk.Keys[static_cast<std::size_t>(k)];
+        if (d.SlotCount > 0 && size < static_cast<std::int64_t>(d.SlotCount) * blk.RowSize + d.ColumnOffset + d.SlotLen) {
+            SetError(ErrBadDataFile);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool ReadKeyHeader(TIsamFileBlock& blk, int k) {
     TIsamKeyDesc& d = blk.Keys[static_cast<std::size_t>(k)];
     d.ColumnOffset = blk.RowSize;
@@ -169,7 +202,7 @@ bool ReadKeyHeader(TIsamFileBlock& blk, int k) {
         SetError(ErrPageSizeTooLarge);
         return false;
     }
-    if ((h.SlotLen - PageHeaderSize) % pageSize != 0) {
+    if (h.SlotLen < PageHeaderSize || (h.SlotLen - PageHeaderSize) % pageSize != 0) {
         SetError(ErrPageLenMismatch);
         return false;
     }
@@ -408,6 +441,7 @@ void OpenFileBlockMode(TIsamFileBlock*& b, const std::string& name, OpenMode mod
     TheEngine().open.push_back(raw);
     listed = true;
     if (!journal.Clean && !Repair(*raw)) return fail();
+    if (!DataFileHoldsItsSlots(*raw) || !IndexFileHoldsItsPages(*raw)) return fail();
     if (!mode.SaveMode && raw->JournalFile.IsOpen()) {
         // Without journal the block carries on without one: the old journal goes.
         if (!CloseFile(raw->JournalFile) || !DeleteFileNamed(raw->JournalFile.Name)) return fail();

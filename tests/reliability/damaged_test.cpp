@@ -200,6 +200,36 @@ TEST_P(DamagedBlock, IsRefusedOrReadWithoutHarmAndNamedByTheChecker) {
     EXPECT_LE(fs::file_size(blk.ix()), ixSize);
 }
 
+// A header that counts more records or pages than its file holds would make
+// the next addition write far past the end of the file (a fuzzer found a
+// 37 121-slot header on a 146-byte file growing it to 693 MB). Such a block
+// is not opened, and its files stay as they are.
+TEST(DamagedBlockCounts, HeaderCountingBeyondTheFileIsRefusedUntouched) {
+    const struct {
+        const char* what;
+        std::function<void(const Block&)> apply;
+    } cases[] = {
+        {"data slots", [](const Block& b) { Bytes d = Read(b.dat()); PutI32(d, kSlotCount, I32(d, kSlotCount) + 2); Write(b.dat(), d); }},
+        {"index pages", [](const Block& b) { Bytes x = Read(b.ix()); PutI32(x, kSlotCount, I32(x, kSlotCount) + 5); Write(b.ix(), x); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir("bfcounts");
+        const Block blk{dir.path()};
+        MakeSoundBlock(blk);
+        c.apply(blk);
+        const Bytes dat = Read(blk.dat()), ix = Read(blk.ix());
+        isam::TIsamFileBlock* b = nullptr;
+        isam::OpenFileBlock(b, blk.name());
+        EXPECT_FALSE(isam::IsamSucceeded);
+        EXPECT_EQ(isam::IsamError, 10060);  // "Fler än 750 index/fel dosfil"
+        EXPECT_EQ(b, nullptr);
+        if (b != nullptr) isam::CloseFileBlock(b);
+        EXPECT_EQ(Read(blk.dat()), dat);
+        EXPECT_EQ(Read(blk.ix()), ix);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Damages, DamagedBlock, ::testing::ValuesIn(kDamages),
                          [](const ::testing::TestParamInfo<Damage>& info) { return info.param.name; });
 
