@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "bookkeeping/baseops.h"
@@ -55,19 +56,55 @@ bool WriteInfoRecord(int k) {
     return isam::IsamSucceeded || ReportStoreError();
 }
 
+// The account records the account index finds, and their numbers. An
+// addition cut off between storing a record and its key leaves a record
+// without key; run again, it stores the account a second time, with its key.
+// The record without key is then dropped by the rebuild, which would
+// otherwise give it a key and show the account twice. Empty when the index
+// cannot be read: every record in use is kept then.
+struct KeyedAccounts {
+    std::unordered_set<std::int32_t> records;
+    std::unordered_set<std::string> numbers;
+
+    void Load(int k) {
+        isam::TIsamFileBlock* block = nullptr;
+        isam::OpenFileBlock(block, BaseFileName(KontoFileStem, k));
+        if (!isam::IsamSucceeded) return;
+        isam::ClearKey(block, IndexNr);
+        for (;;) {
+            std::int32_t rc = 0;
+            isam::IsamKeyStr key;
+            isam::NextKey(block, IndexNr, rc, key);
+            if (!isam::IsamSucceeded) break;
+            records.insert(rc);
+            numbers.insert(key);
+        }
+        isam::CloseFileBlock(block);
+    }
+
+    bool DropsOrphan(std::int32_t rec, const KontoRec& konto) const {
+        return !records.count(rec) && numbers.count(konto.Bet.str()) != 0;
+    }
+};
+
 // Accounts: each one in use is kept with debit and credit 0, its closing
 // balance equal to its opening balance, and its opening balance counted
-// into the base totals.
+// into the base totals. False when the store refused or stopped the
+// reorganisation: the account file is then as it was, or marked in use.
 bool RebuildAccounts(int k) {
     settings::CounterText(FileLine, FileCaption(KontoFileStem, k));
+    KeyedAccounts keyed;
+    keyed.Load(k);
     ClearTotals();
     int count = 0;
+    std::int32_t slot = 0;  // the record function sees every slot of the old file in order
     isam::Restructure(
         BaseFileName(KontoFileStem, k), KontoRecLen, 1, KontoKeys, KontoRecLen,
         [](const void* rec, int) { return static_cast<const KontoRec*>(rec)->Bet.str(); },
-        [&count](const void* oldRec, void* newRec) {
+        [&count, &slot, &keyed](const void* oldRec, void* newRec) {
+            ++slot;
             std::memcpy(&Konto, oldRec, sizeof Konto);
-            if (Konto.DataStatus != 0) return false;
+            if (Konto.DataStatus != 0 || keyed.DropsOrphan(slot, Konto)) return false;
             ++count;
             double opening = Amount(Konto.inSaldo);
             AddToSums(opening, CodeRebuildOpening);
@@ -81,7 +118,7 @@ bool RebuildAccounts(int k) {
         });
     if (!isam::IsamSucceeded) return ReportStoreError();
     KontoState.rec = 0;
-    return WriteInfoRecord(k);
+    return true;
 }
 
 // Month records: every record in use is kept as it is.
@@ -186,8 +223,13 @@ bool RebuildVouchers(int k) {
     // The balances are posted again from the start at every rebuild, so the
     // accounts are written without journal and flushed once, at the close,
     // not once per posted row: a rebuild cut off is simply run again.
+    // The account file stays marked in use from here until its close: the
+    // balances it holds are final only when every voucher has been posted
+    // again and the base totals written.
     isam::OpenMode withoutJournal;
     withoutJournal.SaveMode = false;
+    withoutJournal.AcceptInUse = true;
+    if (!isam::MarkRebuildUnfinished(BaseFileName(KontoFileStem, k), true)) return ReportStoreError();
     isam::OpenFileBlockMode(KontoFile, BaseFileName(KontoFileStem, k), withoutJournal);
     if (!isam::IsamSucceeded) {
         KontoFile = nullptr;
@@ -218,10 +260,18 @@ bool RebuildVouchers(int k) {
         isam::IsamError = error;
         ok = restructured ? WriteInfoRecord(k) : ReportStoreError();
     }
-    const std::string message = text::LastMessage();
-    isam::CloseFileBlock(KontoFile);
+    // Closing puts the accounts on the disk and only then clears the mark;
+    // a rebuild that failed keeps it, so that it runs again.
+    if (ok) {
+        isam::CloseFileBlock(KontoFile);
+        ok = isam::IsamSucceeded || ReportStoreError();
+    }
+    if (!ok) {
+        const std::string message = text::LastMessage();
+        isam::DiscardFileBlock(KontoFile);
+        text::SetLastMessage(message);
+    }
     KontoFile = nullptr;
-    if (!ok) text::SetLastMessage(message);
     return ok;
 }
 
@@ -240,9 +290,26 @@ bool RebuildBase() {
         k = 0;
         Say("Kan ej bygga ytterligare index om inte BfBas vald!");
     } else {
+        // The voucher file is marked in use until its own reorganisation,
+        // and the account file from then until the end (see RebuildVouchers):
+        // a rebuild cut off anywhere is found and finished by OpenBase. A
+        // work file left by a cut-off reorganisation marks it as well.
         // The month file is independent of the balances: a failure there
         // still lets the vouchers be posted again.
-        ok = RebuildAccounts(k);
+        const std::string vouchers = BaseFileName(VerFileStem, k);
+        const bool markedNow = !isam::RebuildUnfinished(vouchers);
+        ok = !markedNow || isam::MarkRebuildUnfinished(vouchers, true) || ReportStoreError();
+        if (ok && !RebuildAccounts(k)) {
+            // The accounts are as they were (or marked themselves): nothing
+            // is left for a run again to finish.
+            ok = false;
+            if (markedNow) {
+                const std::string accountsMessage = text::LastMessage();
+                isam::MarkRebuildUnfinished(vouchers, false);
+                text::SetLastMessage(accountsMessage);
+            }
+        }
+        ok = ok && WriteInfoRecord(k);  // the opening totals, read again by RebuildVouchers
         if (ok) {
             const bool monthsOk = RebuildMonths(k);
             const std::string monthsMessage = text::LastMessage();

@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include "bookkeeping/baseops.h"
 #include "bookkeeping/bfdata.h"
 #include "frame/glodefs.h"
+#include "recordstore/reindex.h"
 #include "text/codepage.h"
 #include "text/messages.h"
 
@@ -103,9 +105,31 @@ void CloseBaseFile() {
     BaseFileOpen = false;
 }
 
+namespace {
+
+// Whether a rebuild of base k was cut off (see RebuildBase): one of its
+// files is marked in use or has a reorganisation's work file beside it.
+bool BaseRebuildUnfinished(int k) {
+    for (const char* stem : {KontoFileStem, VerFileStem, SumsFileStem})
+        if (isam::RebuildUnfinished(BaseFileName(stem, k))) return true;
+    return false;
+}
+
+bool FinishingRebuild = false;  // RebuildBase opens the base again at its end
+
+}  // namespace
+
 bool OpenBase() {
     if (BaseOpen) CloseBase();
     const int k = CurrentBase();
+    // A rebuild cut off is finished before the base is used: its files
+    // cannot be opened, or hold balances that are not yet posted again.
+    if (k > 0 && k <= MaxBases && BaseFileOpen && !FinishingRebuild && BaseRebuildUnfinished(k)) {
+        FinishingRebuild = true;
+        RebuildBase();
+        FinishingRebuild = false;
+        return BaseOpen;
+    }
     bool opened = false;
     if (k > 0 && k <= MaxBases && BaseFileOpen) {
         opened = OpenOrCreate(KontoFile, KontoFileStem, k, KontoRecLen, KontoKeys) &&

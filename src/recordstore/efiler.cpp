@@ -249,12 +249,22 @@ void RemoveFromOpenList(TIsamFileBlock* b) {
     open.erase(std::remove(open.begin(), open.end(), b), open.end());
 }
 
+bool FlushChanges(TIsamFileBlock& b) {
+    if (FlushFile(b.DataFile) == FlushResult::Failed) return false;
+    return b.KeyCount == 0 || FlushFile(b.IndexFile) != FlushResult::Failed;
+}
+
 // Closes a block: false (with the error) when a block without journal could
 // not write what it holds, in which case it stays open. Without writeBack
 // nothing the block holds is written.
 bool CloseBlock(TIsamFileBlock* b, bool writeBack = true) {
     if (writeBack && !b->SaveMode && !b->ReadOnly) {
-        if (!FlushBlock(*b, true) || !WriteDirtyKeyHeaders(*b) || !WriteDataHeader(*b)) return false;
+        if (!FlushBlock(*b, true) || !WriteDirtyKeyHeaders(*b)) return false;
+        // The header written last clears the in-use mark: what was changed
+        // goes to the disk first, so that no stop leaves an unmarked block
+        // with changes lost.
+        if (b->InUseMarked && !FlushChanges(*b)) return false;
+        if (!WriteDataHeader(*b)) return false;
         if (FlushFile(b->DataFile) == FlushResult::Failed) return false;
         if (b->KeyCount > 0 && FlushFile(b->IndexFile) == FlushResult::Failed) return false;
     }

@@ -40,6 +40,16 @@ void Restructure(const std::string& name, std::int32_t newLen, std::uint16_t key
                  const std::vector<KeyInfo>& keyInfo, std::int32_t oldLen, const KeyFunction& keyFunction,
                  const RecordFunction& recordFunction);
 
+// A job made of several reorganisations (the rebuild of a base) keeps a data
+// file marked in use from its start to its end, so that a stop anywhere in
+// between leaves a mark that RebuildUnfinished finds. The mark is put on the
+// disk before the call returns; false (with the error) when that fails.
+bool MarkRebuildUnfinished(const std::string& name, bool unfinished);
+// Whether a reorganisation or rebuild of the block was cut off: its work
+// file is there, or its data file is marked in use. The engine status is
+// left as it was.
+bool RebuildUnfinished(const std::string& name);
+
 // Error numbers of the rebuild and the reorganisation.
 constexpr std::int32_t ErrRebuildDataFile = 10215;      // data header or size inconsistent
 constexpr std::int32_t ErrWorkRenameRefused = 10399;    // moving the data file aside failed

@@ -9,6 +9,10 @@
 
 namespace isam {
 
+namespace {
+constexpr std::uint8_t kInUse = 1;
+}  // namespace
+
 RebuildNames SplitRebuildName(const std::string& name) {
     RebuildNames n;
     std::string data = name;
@@ -30,6 +34,28 @@ RebuildNames SplitRebuildName(const std::string& name) {
     n.work = ForceExt(n.workNamed ? work : data, ext.Work);
     n.report = ForceExt(data, ext.Report);
     return n;
+}
+
+bool MarkRebuildUnfinished(const std::string& name, bool unfinished) {
+    ResetStatus();
+    if (!IsamInitialized()) {
+        SetError(ErrNotInitialized);
+        return false;
+    }
+    return rebuild_detail::SetInUseByte(SplitRebuildName(name).data, unfinished ? kInUse : 0);
+}
+
+bool RebuildUnfinished(const std::string& name) {
+    const rebuild_detail::KeptStatus keep;
+    const RebuildNames names = SplitRebuildName(name);
+    if (FileExists(names.work)) return true;
+    TIsamFileHandle f;
+    f.SetName(names.data);
+    if (!OpenExisting(f, false, true)) return false;
+    std::uint8_t flag = 0;
+    const bool read = ReadAt(f, HdrFlag, 1, &flag);
+    CloseFile(f);
+    return read && flag != 0;
 }
 
 namespace rebuild_detail {

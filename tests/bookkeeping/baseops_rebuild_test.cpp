@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "baseops_support.h"
+#include "recordstore/reindex.h"
 
 namespace {
 
@@ -223,6 +224,90 @@ TEST_F(RebuildingABase, ARebuildTheStoreRefusesLeavesTheBaseAsItWas) {
     ExpectSame(balances);
     ExpectTotals(totals);
     EXPECT_EQ(bftest::ReadBytes(DataPath("Konto01.DAT")), konto);
+}
+
+// A rebuild cut off at some point: what the files hold then. The postings
+// are forgotten in each, as the accounts are posted again only at the end.
+struct CutOff {
+    const char* name;
+    void (*apply)(const std::string& dataDir);
+};
+
+std::string InDir(const std::string& dir, const char* file) { return (fs::path(dir) / file).string(); }
+
+const CutOff kCutOffs[] = {
+    // The vouchers marked at the start, before the accounts were reorganised.
+    {"VouchersMarked", [](const std::string& d) { ASSERT_TRUE(isam::MarkRebuildUnfinished(InDir(d, "Bf01"), true)); }},
+    // The voucher file moved aside as the work file of its reorganisation.
+    {"VoucherWorkFile", [](const std::string& d) { fs::rename(InDir(d, "Bf01.DAT"), InDir(d, "Bf01.SAV")); }},
+    // The vouchers reorganised, the accounts not yet written back.
+    {"AccountsMarked", [](const std::string& d) { ASSERT_TRUE(isam::MarkRebuildUnfinished(InDir(d, "Konto01"), true)); }},
+    // The account index thrown away and not yet built again.
+    {"AccountIndexMissing",
+     [](const std::string& d) {
+         ASSERT_TRUE(isam::MarkRebuildUnfinished(InDir(d, "Konto01"), true));
+         fs::remove(InDir(d, "Konto01.IX"));
+     }},
+};
+
+class CutOffRebuild : public RebuildingABase, public ::testing::WithParamInterface<CutOff> {};
+
+TEST_P(CutOffRebuild, IsFinishedWhenTheBaseIsOpened) {
+    const auto balances = Snapshot();
+    const bf::TBfInfoRec totals = bf::BfInfo;
+    ForgetThePostings();
+    bf::CloseBase();
+    GetParam().apply(bf::DataDirectory());
+
+    frame::Env().currentBase = 1;
+    ASSERT_TRUE(bf::OpenStoredBase()) << text::LastMessage();
+    ExpectSame(balances);
+    ExpectTotals(totals);
+    for (const char* block : {"Konto01", "Bf01", "BfSums01"}) {
+        EXPECT_FALSE(isam::RebuildUnfinished(DataPath(block).string())) << block;
+        EXPECT_FALSE(fs::exists(DataPath(std::string(block) + ".SAV"))) << block;
+    }
+
+    // Finished for good: the next opening finds the base as it is.
+    bf::CloseBase();
+    const std::string konto = bftest::ReadBytes(DataPath("Konto01.DAT"));
+    ASSERT_TRUE(bf::OpenStoredBase());
+    ExpectSame(balances);
+    bf::CloseBase();
+    EXPECT_EQ(bftest::ReadBytes(DataPath("Konto01.DAT")), konto);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rebuilds, CutOffRebuild, ::testing::ValuesIn(kCutOffs),
+                         [](const ::testing::TestParamInfo<CutOff>& info) { return info.param.name; });
+
+// An account addition cut off between its record and its key, and run
+// again: the account's record without key goes, the keyed one stays. A
+// record without key whose number no account has is kept.
+TEST_F(RebuildingABase, DropsAnAccountRecordWithoutKeyThatAKeyedAccountRepeats) {
+    const auto balances = Snapshot();
+    ASSERT_TRUE(FindAccount("1910"));
+    bf::Konto.KTxt = "Gammal";
+    std::int32_t r = 0;
+    isam::AddRec(bf::KontoFile, r, &bf::Konto);
+    ASSERT_TRUE(isam::IsamSucceeded);
+    bf::KontoClear();
+    bf::Konto.Bet = "7000";
+    bf::Konto.KTxt = "Ensam";
+    isam::AddRec(bf::KontoFile, r, &bf::Konto);
+    ASSERT_TRUE(isam::IsamSucceeded);
+
+    ASSERT_TRUE(bf::RebuildBase()) << text::LastMessage();
+    std::vector<std::string> walked;
+    std::int32_t rc = 0;
+    bool exists = false, fileEnd = false;
+    bf::KontoSelect(isam::ClearRtn, "", rc, exists, fileEnd);
+    while (!fileEnd) {
+        bf::KontoSelect(isam::NextRtn, "", rc, exists, fileEnd);
+        if (exists) walked.push_back(bf::Konto.Bet.str() + " " + bf::Konto.KTxt.str());
+    }
+    EXPECT_EQ(walked, (std::vector<std::string>{"1020 Bank", "1910 Kassa", "2440 Skuld", "3010 Intakt", "5010 Hyra",
+                                                "7000 Ensam"}));
+    ExpectSame(balances);
 }
 
 }  // namespace

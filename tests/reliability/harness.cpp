@@ -252,15 +252,23 @@ std::vector<std::string> BlocksIn(const fs::path& dataDir) {
     return blocks;
 }
 
-std::vector<std::string> CheckBlocks(const fs::path& dataDir, bool allowDirtyJournal) {
+std::vector<std::string> CheckBlocks(const fs::path& dataDir, bool afterStop) {
     std::vector<std::string> problems;
     for (const std::string& block : BlocksIn(dataDir)) {
         const isam::CheckReport r = isam::CheckFileBlock((dataDir / block).string());
         if (r.ok()) continue;
-        if (allowDirtyJournal && r.has(isam::CheckKind::JournalDirty)) continue;
+        // What the next opening finishes: an update in the journal, or a
+        // rebuild cut off (its files marked in use).
+        if (afterStop && (r.has(isam::CheckKind::JournalDirty) || r.has(isam::CheckKind::DataInUse))) continue;
         for (const isam::CheckFinding& f : r.findings)
             problems.push_back(block + ": " + isam::CheckKindName(f.kind) + " (" + text::AnsiToUtf8(f.what) + ")");
     }
+    // A reorganisation's work file holds the only copy of a file's records
+    // until the reorganisation is finished; once the base has been opened
+    // none may be left.
+    if (!afterStop)
+        for (const auto& e : fs::directory_iterator(dataDir))
+            if (e.path().extension() == ".SAV") problems.push_back(e.path().filename().string() + ": arbetsfil kvar");
     return problems;
 }
 

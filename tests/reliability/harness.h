@@ -101,9 +101,11 @@ State ReadState(const fs::path& dataDir);
 
 // Blocks of the data directory (file names without extension).
 std::vector<std::string> BlocksIn(const fs::path& dataDir);
-// Findings of the checker: every block whose journal is clean (or every
-// block when allowDirtyJournal is false) must pass. Empty when all is well.
-std::vector<std::string> CheckBlocks(const fs::path& dataDir, bool allowDirtyJournal);
+// Findings of the checker, empty when all is well. Right after a stop
+// (afterStop) a block that its next opening finishes - an update in its
+// journal, a rebuild cut off - is passed over; otherwise every block must
+// pass and no reorganisation's work file may be left.
+std::vector<std::string> CheckBlocks(const fs::path& dataDir, bool afterStop);
 // Items of `now` that are neither as in `before` nor as in `after`.
 std::vector<std::string> CompareItems(const State& before, const State& after, const State& now);
 // Differences between two states, everything compared, except records left

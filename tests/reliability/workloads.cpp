@@ -35,14 +35,7 @@ Step Post(int k, const std::string& text, std::vector<std::string> rows) {
     return Cmd(Base(k, args));
 }
 
-// A rebuild stopped half way leaves data files marked in use (the base can
-// then not be opened, and a base that is not open cannot be rebuilt) or the
-// accounts in the rebuild's work file until the rebuild runs again.
-Step RebuildStep(int k) {
-    Step s = Cmd(Base(k, {"base", "rebuild"}), true);
-    s.openFinding = "ombyggnad som avbryts: datafiler märkta som använda, basen kan inte öppnas";
-    return s;
-}
+Step RebuildStep(int k) { return Cmd(Base(k, {"base", "rebuild"}), true); }
 
 std::string ImportedBet(int i) { return std::to_string(kFirstImported + i); }
 
