@@ -4,12 +4,15 @@
 // The store's files are found under the names it gave them, whatever their
 // case (Konto03.DAT, BfSums03.IX, ...). Each file is copied byte for byte
 // under a work name beside its target; only when every file has been copied
-// are the work files renamed into place, so a failed copy leaves the target
-// folder as it was. A journal left beside a replaced data file belongs to the
-// old contents and is removed with it.
-#include <fcntl.h>
-#include <unistd.h>
-
+// and flushed are the work files renamed into place - each index before its
+// data file, since a block exists while its data file does - and the folder's
+// entries flushed, so a failed copy leaves the target folder as it was. A
+// journal left beside a replaced data file belongs to the old contents and is
+// removed with it. A new base gets its record in the base file last, under
+// the number its files were copied to: a copy stopped at any point leaves no
+// base, or the whole copy. Every file operation goes through the record
+// store's file seam.
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
@@ -17,6 +20,7 @@
 
 #include "bookkeeping/baseops.h"
 #include "bookkeeping/baseops_shared.h"
+#include "recordstore/filesystem.h"
 #include "settings/counters.h"
 #include "text/codepage.h"
 #include "text/messages.h"
@@ -110,23 +114,28 @@ std::vector<PlannedCopy> PlanCopy(bool backup, const std::string& dataDir, const
     return plan;
 }
 
-void RemoveQuietly(const std::string& path) {
-    std::error_code ec;
-    fs::remove(path, ec);
-}
+void RemoveQuietly(const std::string& path) { isam::Fs().remove(path); }
 
-// Renames the work files into place and drops the journals of the replaced
-// data files. Returns 0 or the error number of a failed rename.
-int PutCopiesInPlace(const std::string& folder, const std::vector<PlannedCopy>& plan) {
+bool IsDataFile(const PlannedCopy& p) { return EndsWithNoCase(p.target, DataExt); }
+
+// Renames the work files into place, every other file before the data files,
+// drops the journals of the replaced data files and makes the folder's
+// entries durable. Returns 0 or the error number of a failure.
+int PutCopiesInPlace(const std::string& folder, std::vector<PlannedCopy> plan) {
+    isam::FileSystem& files = isam::Fs();
+    std::stable_partition(plan.begin(), plan.end(), [](const PlannedCopy& p) { return !IsDataFile(p); });
     for (const PlannedCopy& p : plan) {
-        if (std::rename(Joined(folder, p.target + WorkSuffix).c_str(), Joined(folder, p.target).c_str()) != 0)
-            return errno;
-        if (!EndsWithNoCase(p.target, DataExt)) continue;
+        const std::string target = Joined(folder, p.target);
+        if (files.exists(target) == 0) {
+            if (const int e = files.remove(target); e != 0) return e;
+        }
+        if (const int e = files.rename(Joined(folder, p.target + WorkSuffix), target); e != 0) return e;
+        if (!IsDataFile(p)) continue;
         const std::string stem = p.target.substr(0, p.target.size() - std::string(DataExt).size());
         const std::string journal = FindFileNoCase(folder, stem + JournalExt);
         if (!journal.empty()) RemoveQuietly(Joined(folder, journal));
     }
-    return 0;
+    return files.flushDirectoryOf(Joined(folder, WorkSuffix));
 }
 
 // Copies every planned file under its work name. Returns 0 or the error
@@ -143,17 +152,6 @@ int CopyPlanned(const std::string& dataDir, const std::string& folder, const std
 
 std::string ProgressText(const std::string& folder, const std::string& shownTarget, long long bytes) {
     return text::Utf8ToAnsi(Joined(folder, shownTarget)) + " bytes:" + text::IntStr(bytes, ByteCountWidth);
-}
-
-bool WriteAll(int fd, const char* data, std::size_t n) {
-    while (n > 0) {
-        const ssize_t w = ::write(fd, data, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        data += w;
-        n -= static_cast<std::size_t>(w);
-    }
-    return true;
 }
 
 }  // namespace
@@ -173,32 +171,31 @@ std::string FindFileNoCase(const std::string& folder, const std::string& name) {
 FileCopy CopyOneFile(const std::string& sourceFolder, const std::string& source, const std::string& targetFolder,
                      const std::string& targetWorkName, const std::string& shownTarget) {
     FileCopy result;
-    const int in = ::open(Joined(sourceFolder, source).c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) {
-        if (errno != ENOENT) result.error = errno;  // a missing file is skipped; any other failure is one
+    isam::FileSystem& files = isam::Fs();
+    isam::FileId in = isam::InvalidFileId;
+    if (const int e = files.openExisting(Joined(sourceFolder, source), true, false, in); e != 0) {
+        if (e != ENOENT) result.error = e;  // a missing file is skipped; any other failure is one
         return result;
     }
-    const int out = ::open(Joined(targetFolder, targetWorkName).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (out < 0) {
-        result.error = errno;
-    } else {
+    isam::FileId out = isam::InvalidFileId;
+    result.error = files.createNew(Joined(targetFolder, targetWorkName), out);
+    if (result.error == 0) {
         result.targetMade = true;
         std::vector<char> buffer(CopyBufferSize);
         for (;;) {
-            const ssize_t n = ::read(in, buffer.data(), CopyReadSize);
-            if (n == 0) break;
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0 || !WriteAll(out, buffer.data(), static_cast<std::size_t>(n))) {
-                result.error = errno != 0 ? errno : EIO;
-                break;
-            }
-            result.bytes += n;
+            std::size_t got = 0, put = 0;
+            result.error = files.readAt(in, result.bytes, buffer.data(), CopyReadSize, got);
+            if (result.error != 0 || got == 0) break;
+            result.error = files.writeAt(out, result.bytes, buffer.data(), got, put);
+            if (result.error == 0 && put != got) result.error = EIO;
+            if (result.error != 0) break;
+            result.bytes += static_cast<long long>(got);
             settings::CounterText(CopyProgressLine, ProgressText(targetFolder, shownTarget, result.bytes));
         }
-        if (result.error == 0 && ::fsync(out) != 0) result.error = errno;
-        if (::close(out) != 0 && result.error == 0) result.error = errno;
+        if (result.error == 0) result.error = files.flush(out);
+        if (const int e = files.close(out); e != 0 && result.error == 0) result.error = e;
     }
-    ::close(in);
+    files.close(in);
     settings::CounterText(CopyProgressLine, ProgressText(targetFolder, shownTarget, result.bytes) +
                                                 (result.error == 0 ? " ..done" : " ..error"));
     result.copied = result.error == 0;
@@ -234,17 +231,8 @@ bool CopyBase(bool toNewBase, const FolderChooser& chooseFolder) {
     const int source = CurrentBase();
     const std::string s = text::IntStrZero(source, BaseNumberDigits);
     CloseBase();
-    int dest = source;
-    if (toNewBase) {
-        std::int32_t d = 0;
-        if (!InfoAddPut(true, d)) {
-            settings::CloseCounter();
-            SetCurrentBase(source);
-            OpenBase();
-            return false;
-        }
-        dest = d;
-    }
+    const TBfInfoRec sourceInfo = BfInfo;  // the new base's record starts as the source's
+    const int dest = toNewBase ? isam::NextRecordNumber(InfoFile) : source;
     const std::string d = text::IntStrZero(dest, BaseNumberDigits);
     CloseBaseFile();
 
@@ -255,24 +243,40 @@ bool CopyBase(bool toNewBase, const FolderChooser& chooseFolder) {
     if (error != 0) {
         for (const PlannedCopy& p : made) RemoveQuietly(Joined(folder, p.target + WorkSuffix));
         text::SetLastMessage("Error vid kopiering " + text::IntStrZero(error, ErrorNumberWidth));
-        text::MsgCode(MsgKindInformation);
-    } else {
+    }
+    std::string message = text::LastMessage();
+    OpenBaseFile();
+    bool stored = error == 0;
+    if (stored && toNewBase) {
+        // The files are in place: the record makes them a base.
+        BfInfo = sourceInfo;
+        std::int32_t added = 0;
+        stored = InfoFile != nullptr && InfoAddPut(true, added);
+        if (stored && added != dest) {  // never: nothing else adds to the base file meanwhile
+            isam::DeleteRec(InfoFile, added);
+            RefreshInfoCounts();
+            stored = false;
+        }
+        if (!stored) message = text::LastMessage();
+    }
+    if (!stored && toNewBase) {
+        // The files of the copy go; without its record they are no base.
+        for (const PlannedCopy& p : made) RemoveQuietly(Joined(folder, p.target));
+    }
+    if (stored) {
         Say("BfDataBas nr." + s + " kopierad till " + text::Utf8ToAnsi(folder) + " ..lyckad kopiering!!");
+        message = text::LastMessage();
+    } else {
+        text::SetLastMessage(message);
+        text::MsgCode(MsgKindInformation);
     }
     settings::CloseCounter();
 
-    const std::string message = text::LastMessage();
-    OpenBaseFile();
-    if (error != 0 && toNewBase && InfoFile != nullptr) {
-        // The half-made copy goes: its record and whatever files it got.
-        isam::DeleteRec(InfoFile, dest);
-        RefreshInfoCounts();
-        dest = source;
-    }
-    SetCurrentBase(dest);
-    if (SelectInfoRecord(dest)) OpenBase();
+    const int shown = stored ? dest : source;
+    SetCurrentBase(shown);
+    if (SelectInfoRecord(shown)) OpenBase();
     text::SetLastMessage(message);  // the copy's result stays the newest message
-    return error == 0;
+    return stored;
 }
 
 }  // namespace bf

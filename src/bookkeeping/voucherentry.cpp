@@ -23,6 +23,10 @@ constexpr int RowNumberDigits = 2;
 constexpr int AccountDigits = 4;
 constexpr const char* MonthMarker = "#MONTH";
 constexpr const char* ZeroAmount = "0.00";
+// The voucher number is an Int16: the voucher after this one would be stored
+// with a negative number.
+constexpr std::int32_t MaxVoucherNumber = 32767;
+constexpr const char* VouchersFullText = "max antal verifikationer (32767) uppnått, kan ej bokföra!";
 // Beyond this magnitude a double holds no cents; amounts are kept as they are.
 constexpr double CentsLimit = 1e15;
 
@@ -167,6 +171,7 @@ bool VoucherEntry::acceptRow() {
     amountText_ = TwoDecimals(a);
     if (rowCount() >= MaxVoucherRows)
         return refuse(Status("verifikationen är full (100 rader)"), EntryField::Account, false);
+    if (BfInfo.verAntal >= MaxVoucherNumber) return refuse(Status(VouchersFullText), EntryField::Account, false);
 
     // Everything the posting touches, to put back if the store refuses.
     const TVerRec ver = Ver;
@@ -209,6 +214,7 @@ bool VoucherEntry::ok() {
 }
 
 bool VoucherEntry::storeVoucher() {
+    if (BfInfo.verAntal >= MaxVoucherNumber) return refuse(Status(VouchersFullText), focus_, selectFocus_);
     BfInfo.verAntal += 1;
     Ver.verText = voucherText_;
     std::int32_t rec = 0;

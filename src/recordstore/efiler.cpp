@@ -519,6 +519,12 @@ std::int32_t UsedRecs(TIsamFileBlock* b) {
     return b->Keys[0].SlotCount - b->Keys[0].FreeCount;
 }
 
+std::int32_t NextRecordNumber(TIsamFileBlock* b) {
+    if (!BeginOnBlock(b, false)) return 0;
+    const TIsamKeyDesc& data = b->Keys[0];
+    return data.FreeHead == EndOfChain ? data.SlotCount + 1 : data.FreeHead;
+}
+
 // --- Keys ---------------------------------------------------------------------------
 
 namespace {

@@ -52,6 +52,10 @@ void PutRec(TIsamFileBlock* b, std::int32_t r, const void* source);
 void DeleteRec(TIsamFileBlock* b, std::int32_t r);
 std::int32_t FileLen(TIsamFileBlock* b);
 std::int32_t UsedRecs(TIsamFileBlock* b);
+// The number the next AddRec gives its record (the head of the free chain,
+// else the slot after the last): a caller can prepare what the record will
+// name before storing it. 0 with an error when b is not open.
+std::int32_t NextRecordNumber(TIsamFileBlock* b);
 
 void AddKey(TIsamFileBlock* b, int k, std::int32_t r, const IsamKeyStr& key);
 void DeleteKey(TIsamFileBlock* b, int k, std::int32_t r, const IsamKeyStr& key);

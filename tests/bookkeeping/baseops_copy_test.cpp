@@ -207,7 +207,9 @@ TEST_F(CopyingBases, AFailedCopyToANewBaseLeavesNoNewBaseAndNoFiles) {
     EXPECT_EQ(bf::BfInfo.namn.str(), "Tre");
     EXPECT_DOUBLE_EQ(Balance("1910"), 1250);
     EXPECT_EQ(FileNamesIn(dir.str()), before);
-    EXPECT_EQ(bf::RefreshBaseMenus()[3].caption, "raderad");
+    // The base record is added only once the files are in place: the base
+    // file is untouched, and the fourth place is still free.
+    EXPECT_EQ(bf::RefreshBaseMenus()[3].caption, "vakant");
 }
 
 TEST_F(CopyingBases, AFailedBackupLeavesTheEarlierBackupAsItWas) {

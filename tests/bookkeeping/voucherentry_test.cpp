@@ -352,6 +352,32 @@ TEST_F(Entry, TheNextVoucherTakesTheNextNumber) {
     EXPECT_EQ(next.voucherNumberText(), "0003");
 }
 
+// The voucher number is an Int16: voucher 32 767 is the last one; the next
+// would be stored as -32 768.
+TEST_F(Entry, AfterVoucher32767NoVoucherIsTakenAndNothingIsPosted) {
+    bf::BfInfo.verAntal = 32766;
+    {
+        bf::VoucherEntry last;
+        EXPECT_EQ(last.voucherNumberText(), "32767");
+        ASSERT_TRUE(Row(last, "1910", "+", "10"));
+        ASSERT_TRUE(Row(last, "5010", "-", "10"));
+        ASSERT_TRUE(last.ok());
+    }
+    ASSERT_EQ(bf::BfInfo.verAntal, 32767);
+    const std::int32_t stored = isam::UsedRecs(bf::VerFile);
+    const Snapshot before = Take();
+    bf::VoucherEntry next;
+    beeper.beeps = 0;
+    EXPECT_FALSE(Row(next, "1910", "+", "10"));
+    EXPECT_EQ(next.statusText(), Ansi("max antal verifikationer (32767) uppnått, kan ej bokföra!"));
+    EXPECT_EQ(beeper.beeps, 1);
+    EXPECT_EQ(next.rowCount(), 0);
+    EXPECT_FALSE(next.ok());
+    ExpectSame(before, Take());
+    EXPECT_EQ(bf::BfInfo.verAntal, 32767);
+    EXPECT_EQ(isam::UsedRecs(bf::VerFile), stored);
+}
+
 TEST(MonthMarker, TheMarkerBecomesTheNameOfTheCurrentMonth) {
     bftest::FakeClock clock;
     platform::ScopedService<platform::Clock> guard(platform::services().clock, &clock);
