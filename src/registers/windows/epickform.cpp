@@ -6,10 +6,12 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <functional>
 #include <algorithm>
 #include <cstdlib>
 
 #include "platform/services.h"
+#include "registers/windows/fixtwalk.h"
 #include "registers/windows/reglines.h"
 #include "text/tider.h"
 
@@ -115,15 +117,10 @@ void TEPick::append(const std::string& text, std::int32_t rec) {
 void TEPick::InitTheListData() {
     text::PushCursor();
     platform::activeCursor().set(platform::CursorBusy);
-    std::int32_t rc = 0;
-    bool exst = false;
-    bool fileEnd = false;
-    FixtSelect(isam::ClearRtn, "", rc, exst, fileEnd);
-    FixtSelect(isam::NextRtn, "", rc, exst, fileEnd);
-    while (!fileEnd) {
-        if (exst && doTheFilter()) append(FormPickStr(), rc);
-        FixtSelect(isam::NextRtn, "", rc, exst, fileEnd);
-    }
+    WalkFixt(std::bind_front(&TEPick::FixtSelect, this),
+             [this](std::int32_t rc) {
+                 if (doTheFilter()) append(FormPickStr(), rc);
+             });
     text::PopCursor();
 }
 

@@ -8,10 +8,12 @@
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "frame/glodefs.h"
 #include "platform/services.h"
 #include "registers/windows/listprint.h"
+#include "registers/windows/fixtwalk.h"
 #include "registers/windows/reglines.h"
 #include "reports/ixport.h"
 #include "text/codepage.h"
@@ -93,15 +95,8 @@ void TERegFormDlg::reject() { done(Accepted); }
 void TERegFormDlg::fillList() {
     text::PushCursor();
     platform::activeCursor().set(platform::CursorBusy);
-    std::int32_t rc = 0;
-    bool exst = false;
-    bool fileEnd = false;
-    FixtSelect(isam::ClearRtn, "", rc, exst, fileEnd);
-    FixtSelect(isam::NextRtn, "", rc, exst, fileEnd);
-    while (!fileEnd) {
-        if (exst) list_.add(FormRegStr(), rc);
-        FixtSelect(isam::NextRtn, "", rc, exst, fileEnd);
-    }
+    WalkFixt(std::bind_front(&TERegFormDlg::FixtSelect, this),
+             [this](std::int32_t rc) { list_.add(FormRegStr(), rc); });
     showList();
     showLastMessage();
     text::PopCursor();
