@@ -18,19 +18,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QStringList>
+
+#include "toolrun.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using clitest::ToolRun;
 
 using Cents = std::int64_t;
 
@@ -88,22 +83,7 @@ protected:
     // Runs the tool on the test's data directory (unless args name another).
     ToolRun Run(std::vector<std::string> args, bool onData = true) const {
         if (onData) args.insert(args.begin(), {"--data-dir", data.string()});
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", QString::fromStdString(root.string()));
-        env.insert("XDG_CONFIG_HOME", QString::fromStdString((root / ".config").string()));
-        env.insert("XDG_DOCUMENTS_DIR", QString::fromStdString((root / "Documents").string()));
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(QString::fromStdString(root.string()));
-        QStringList list;
-        for (const std::string& a : args) list << QString::fromStdString(a);
-        p.start(QString::fromLocal8Bit(std::getenv("BFTULO_BIN")), list);
-        ToolRun r;
-        if (!p.waitForFinished(-1)) return r;
-        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = p.readAllStandardOutput().toStdString();
-        r.err = p.readAllStandardError().toStdString();
-        return r;
+        return clitest::RunTool(root, args);
     }
 
     // Runs a command that must succeed.

@@ -13,19 +13,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QStringList>
+
+#include "toolrun.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using clitest::ToolRun;
 
 class ConfigCli : public ::testing::Test {
 protected:
@@ -39,26 +34,7 @@ protected:
         fs::remove_all(root, ec);
     }
 
-    ToolRun runTool(const std::vector<std::string>& args) const {
-        const char* bin = std::getenv("BFTULO_BIN");
-        if (!bin) return {};
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", QString::fromStdString(root.string()));
-        env.insert("XDG_CONFIG_HOME", QString::fromStdString((root / ".config").string()));
-        env.insert("XDG_DOCUMENTS_DIR", QString::fromStdString((root / "Documents").string()));
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(QString::fromStdString(root.string()));
-        QStringList list;
-        for (const std::string& a : args) list << QString::fromStdString(a);
-        p.start(QString::fromLocal8Bit(bin), list);
-        if (!p.waitForFinished(-1)) return {};
-        ToolRun r;
-        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = p.readAllStandardOutput().toStdString();
-        r.err = p.readAllStandardError().toStdString();
-        return r;
-    }
+    ToolRun runTool(const std::vector<std::string>& args) const { return clitest::RunTool(root, args); }
 
     QJsonObject showJson() const {
         const ToolRun r = runTool({"config", "show", "--json"});

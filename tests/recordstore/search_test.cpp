@@ -69,19 +69,7 @@ protected:
         ASSERT_TRUE(IsamSucceeded) << key << " " << IsamError;
     }
     // The whole index through ClearKey and NextKey.
-    std::vector<Entry> walk(int k) {
-        std::vector<Entry> out;
-        ClearKey(b_, k);
-        std::int32_t r = 0;
-        std::string key;
-        for (;;) {
-            NextKey(b_, k, r, key);
-            if (!IsamSucceeded) break;
-            out.push_back({key, r});
-        }
-        EXPECT_EQ(IsamError, ErrNextKeyEnd);
-        return out;
-    }
+    std::vector<Entry> walk(int k) { return WalkIndex(b_, k); }
 
     TIsamFileBlock* b_ = nullptr;
 };

@@ -194,6 +194,20 @@ std::string StoreView::checkData() const {
     return err.str();
 }
 
+std::vector<Entry> WalkIndex(isam::TIsamFileBlock* b, int k) {
+    std::vector<Entry> out;
+    isam::ClearKey(b, k);
+    std::int32_t r = 0;
+    std::string key;
+    for (;;) {
+        isam::NextKey(b, k, r, key);
+        if (!isam::IsamSucceeded) break;
+        out.push_back({key, r});
+    }
+    EXPECT_EQ(isam::IsamError, isam::ErrNextKeyEnd);
+    return out;
+}
+
 IndexReport StoreView::checkIndex(int k) const {
     IndexReport rep;
     std::ostringstream err;

@@ -76,6 +76,10 @@ struct Entry {
     bool operator==(const Entry& o) const { return key == o.key && ref == o.ref; }
 };
 
+// The whole index k of an open block through ClearKey and NextKey, in key
+// order; fails the test unless the walk ends with "end of index".
+std::vector<Entry> WalkIndex(isam::TIsamFileBlock* b, int k);
+
 struct IndexReport {
     std::string error;  // empty when the tree and its free chain are sound
     std::vector<Entry> entries;  // in tree order
