@@ -97,6 +97,9 @@ void SetUpOnce() {
     isam::InstallFileSystem(&quick);
     frame::Env().dirSlots[frame::ProgramIndex] = g_data.string();
     frame::Env().baseSlots[frame::ProgramIndex] = 0;
+    // In a test program an earlier test may have left the record store
+    // running; the bookkeeping starts its own.
+    isam::ExitIsam();
     if (!bf::BfStart()) std::abort();
     // Only the folder goes at the end: the bookkeeping's own statics may be
     // gone by then.

@@ -65,6 +65,9 @@ protected:
     void SetUp() override {
         frame::Env().dirSlots[frame::ProgramIndex] = dir.str();
         frame::Env().baseSlots[frame::ProgramIndex] = 0;
+        // The bookkeeping starts the record store itself: one that an
+        // earlier test of the same program left running is stopped first.
+        isam::ExitIsam();
         ASSERT_TRUE(bf::BfStart());
         ASSERT_EQ(bf::DataDirectory(), dir.str());
     }

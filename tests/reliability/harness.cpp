@@ -58,14 +58,13 @@ std::string AmountText(const bf::Real48& r) {
     return buf;
 }
 
+// Starts the record store unless it runs already (started by an earlier
+// test of this process, which may also have stopped it again).
 void EnsureStore() {
-    static bool started = false;
-    if (started) return;
     isam::InitIsam(0, kPageBuffers);
-    constexpr std::int32_t kAlreadyStarted = 10450;  // by the bookkeeping in this process
+    constexpr std::int32_t kAlreadyStarted = 10450;
     if (!isam::IsamSucceeded && isam::IsamError != kAlreadyStarted)
         throw std::runtime_error("the record store did not start");
-    started = true;
 }
 
 // The live records of a block, by record number.
