@@ -46,8 +46,7 @@ std::vector<Item> DefinitionItems(const std::string& def) {
     return items;
 }
 
-bool DefinitionHolds(const std::string& def, int n) {
-    const std::vector<Item> items = DefinitionItems(def);
+bool DefinitionHolds(const std::vector<Item>& items, int n) {
     for (std::size_t i = 0; i < items.size(); ++i) {
         const int lo = items[i].value;
         int hi = lo;
@@ -57,14 +56,38 @@ bool DefinitionHolds(const std::string& def, int n) {
     return false;
 }
 
+// The group definitions last seen, split into their numbers. Posting asks
+// for the group of every row, and the definitions change only when the user
+// edits them, so they are split again only when their text differs from the
+// text kept here.
+class ParsedGroups {
+public:
+    const std::vector<Item>& Items(const TBfInfoRec& info, int g) {
+        const auto& def = info.grpDef[g];
+        std::string& seen = texts_[g];
+        if (!parsed_[g] || seen.size() != def.size() || std::memcmp(seen.data(), def.data, def.size()) != 0) {
+            seen = def.str();
+            items_[g] = DefinitionItems(seen);
+            parsed_[g] = true;
+        }
+        return items_[g];
+    }
+
+private:
+    std::array<std::string, GroupCount> texts_;
+    std::array<std::vector<Item>, GroupCount> items_;
+    std::array<bool, GroupCount> parsed_{};
+};
+
 }  // namespace
 
 int SumGroupOf(const std::string& Bet, const TBfInfoRec& info) {
     bool isNumber = false;
     const std::int32_t n = IntValue(Bet, &isNumber);
     if (!isNumber) return 0;
+    thread_local ParsedGroups parsed;
     for (int g = 1; g < GroupCount; ++g)
-        if (DefinitionHolds(info.grpDef[g].str(), n)) return g;
+        if (DefinitionHolds(parsed.Items(info, g), n)) return g;
     return 0;
 }
 
