@@ -79,6 +79,28 @@ private:
     std::array<bool, GroupCount> parsed_{};
 };
 
+// The totals of the base information that posting a row changes (see
+// AddToSums), kept aside so that a refused row can put them back.
+struct BaseTotals {
+    double sum1020;
+    double sumAlla;
+    std::array<double, GroupCount> grpRorelse;
+    std::array<double, GroupCount> grpInSaldo;
+
+    static BaseTotals Of(const TBfInfoRec& info) {
+        BaseTotals t{info.sum1020, info.sumAlla, {}, {}};
+        std::memcpy(t.grpRorelse.data(), info.grpRorelse, sizeof info.grpRorelse);
+        std::memcpy(t.grpInSaldo.data(), info.grpInSaldo, sizeof info.grpInSaldo);
+        return t;
+    }
+    void RestoreTo(TBfInfoRec& info) const {
+        info.sum1020 = sum1020;
+        info.sumAlla = sumAlla;
+        std::memcpy(info.grpRorelse, grpRorelse.data(), sizeof info.grpRorelse);
+        std::memcpy(info.grpInSaldo, grpInSaldo.data(), sizeof info.grpInSaldo);
+    }
+};
+
 }  // namespace
 
 int SumGroupOf(const std::string& Bet, const TBfInfoRec& info) {
@@ -120,13 +142,15 @@ bool AddToSums(double& v, int code) {
 bool ApplyRow(char side, double factor, int row) {
     if (row < 1 || row > MaxVoucherRows) return false;
     // Everything a row touches, so that a refused amount changes nothing.
+    // Of the base information only the totals change; the whole record (with
+    // its group definitions and backup folder) is not copied for every row.
     const KontoRec konto = Konto;
-    const TBfInfoRec info = BfInfo;
+    const BaseTotals totals = BaseTotals::Of(BfInfo);
     const TGruppRec acc = MonthAcc;
     const Real48 balance = Ver.belopp[0];
     auto refuse = [&] {
         Konto = konto;
-        BfInfo = info;
+        totals.RestoreTo(BfInfo);
         MonthAcc = acc;
         Ver.belopp[0] = balance;
         return false;
