@@ -34,10 +34,6 @@ std::array<std::uint8_t, kCodePageSize> BuildRanks() {
     return ranks;
 }
 
-const std::array<std::uint8_t, kCodePageSize>& Ranks() {
-    static const std::array<std::uint8_t, kCodePageSize> ranks = BuildRanks();
-    return ranks;
-}
 
 bool IsNotFoundError(std::int32_t e) { return e >= kNotFoundFirst && e <= kNotFoundLast; }
 
@@ -56,11 +52,16 @@ bool PushPath(TIsamKeyDesc& desc, std::int32_t page) {
 
 }  // namespace
 
+const std::array<std::uint8_t, kCodePageSize>& KeyByteRanks() {
+    static const std::array<std::uint8_t, kCodePageSize> ranks = BuildRanks();
+    return ranks;
+}
+
 // Two keys differ first where their bytes differ first (the ranks are a
 // one-to-one map of the bytes), so the common front is found eight bytes at
 // a time and only the first differing byte is ranked.
 int CompareKeys(const KeyStr& a, const KeyStr& b) {
-    const auto& rank = Ranks();
+    const auto& rank = KeyByteRanks();
     const int n = std::min(a.Len, b.Len);
     int i = 0;
     if constexpr (std::endian::native == std::endian::little) {
@@ -120,6 +121,52 @@ PageSearch SearchPage(const TIsamPage& page, const KeyStr& key, std::int32_t ref
     return s;
 }
 
+// Both the key and every item share the page's common front, so they are
+// ordered by what follows it. Where the packed bytes of the two differ, they
+// differ as the keys do: at a position both keys reach, the ranks order the
+// bytes as the key order does; at a position only one of them reaches, the
+// other is padded with rank 0 and is the shorter key, with nothing but rank-0
+// bytes (if any) in the other key between its end and that position, so it
+// sorts first either way. Equal packed bytes leave it to the whole keys.
+// Every probe thus has the sign SearchPage's probe has, and the search ends
+// where SearchPage's does.
+PageSearch SearchBuffer(PageBuffer& buf, const KeyStr& key, std::int32_t ref, bool dups) {
+    KeyPrefixes& aid = buf.Prefixes;
+    const TIsamPage& page = buf.Page;
+    if (!aid.Valid) {
+        if (aid.Searches < SearchesBeforeBuild) {
+            ++aid.Searches;
+            return SearchPage(page, key, ref, dups);
+        }
+        BuildKeyPrefixes(page, aid);
+    }
+    const int common = aid.CommonLen;
+    if (page.ItemCount == 0 || key.Len < common || std::memcmp(key.Chars, aid.Common, common) != 0)
+        return SearchPage(page, key, ref, dups);
+    const std::uint64_t packed = PackKeyBytes(key, common);
+    const bool keyFits = FitsPacked(aid, key.Len);
+    PageSearch s;
+    s.L = 1;
+    s.R = page.ItemCount;
+    while (s.R >= s.L) {
+        s.M = (s.L + s.R) / 2;
+        const KeyPrefixes::Entry& item = aid.Entries[s.M];
+        const std::uint64_t other = item.Packed;
+        int c = 0;
+        if (packed != other) {
+            c = packed < other ? -1 : 1;
+        } else if (keyFits && key.Len == aid.Lens[s.M]) {  // the same key
+            c = dups ? (ref > item.DataRef) - (ref < item.DataRef) : 0;
+        } else {
+            c = Compare(key, page.Items[s.M].Key, ref, page.Items[s.M].DataRef, dups);
+        }
+        if (c <= 0) s.R = s.M - 1;
+        if (c >= 0) s.L = s.M + 1;
+    }
+    s.Found = s.L - s.R >= 2;
+    return s;
+}
+
 bool Search(TIsamFileBlock& b, int k, std::int32_t& ref, const KeyStr& key) {
     TIsamKeyDesc& desc = Desc(b, k);
     desc.PositionValid = false;
@@ -131,14 +178,15 @@ bool Search(TIsamFileBlock& b, int k, std::int32_t& ref, const KeyStr& key) {
         PageBuffer* buf = GetPage(b, a, k);
         if (buf == nullptr) return false;
         const TIsamPage& page = buf->Page;
-        const PageSearch s = SearchPage(page, key, ref, desc.AllowDuplicates);
+        const PageSearch s = SearchBuffer(*buf, key, ref, desc.AllowDuplicates);
+        const KeyPrefixes& aid = buf->Prefixes;  // when valid, holds the references too
         if (s.Found) {
-            ref = page.Items[s.M].DataRef;
+            ref = aid.Valid ? aid.Entries[s.M].DataRef : page.Items[s.M].DataRef;
             desc.Path[desc.PathDepth].Pos = static_cast<std::uint8_t>(s.M);
             found = true;
         } else {
             desc.Path[desc.PathDepth].Pos = static_cast<std::uint8_t>(s.R);
-            a = ChildRef(page, s.R);
+            a = !aid.Valid || s.R == 0 ? ChildRef(page, s.R) : aid.Entries[s.R].PageRef;
         }
     }
     if (!found) {

@@ -1,0 +1,50 @@
+// Making the per-page search aid of packed key bytes (see keyprefix.h).
+#include "recordstore/keyprefix.h"
+
+#include "recordstore/btsearch.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace isam {
+
+namespace {
+
+constexpr int kBitsPerByte = 8;
+
+// Length of the front a and b share.
+int SharedFront(const KeyStr& a, const KeyStr& b, int limit) {
+    int i = 0;
+    while (i < limit && i < a.Len && i < b.Len && a.Chars[i] == b.Chars[i]) ++i;
+    return i;
+}
+
+}  // namespace
+
+std::uint64_t PackKeyBytes(const KeyStr& key, int from) {
+    const auto& rank = KeyByteRanks();
+    std::uint64_t packed = 0;
+    for (int i = 0; i < KeyPrefixBytes; ++i) {
+        const int at = from + i;
+        const std::uint64_t r = at < key.Len ? rank[key.Chars[at]] : 0;
+        packed = (packed << kBitsPerByte) | r;
+    }
+    return packed;
+}
+
+void BuildKeyPrefixes(const TIsamPage& page, KeyPrefixes& out) {
+    // The front shared with the first key, checked against every key, so
+    // that it holds for every item whatever order the page is in.
+    int common = page.ItemCount > 0 ? page.Items[1].Key.Len : 0;
+    for (int i = 2; i <= page.ItemCount && common > 0; ++i)
+        common = SharedFront(page.Items[1].Key, page.Items[i].Key, common);
+    out.CommonLen = static_cast<std::uint8_t>(common);
+    if (common > 0) std::memcpy(out.Common, page.Items[1].Key.Chars, static_cast<std::size_t>(common));
+    for (int i = 1; i <= page.ItemCount; ++i) {
+        out.Lens[i] = page.Items[i].Key.Len;
+        out.Entries[i] = {PackKeyBytes(page.Items[i].Key, common), page.Items[i].DataRef, page.Items[i].PageRef};
+    }
+    out.Valid = true;
+}
+
+}  // namespace isam

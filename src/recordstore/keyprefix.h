@@ -1,0 +1,60 @@
+// The search aid of a cached index page: for every item, eight bytes of its
+// key packed into one integer, so that a binary search over the page reads a
+// compact array instead of the items themselves and compares whole keys only
+// where those eight bytes are equal.
+//
+// The aid lives only in the page cache's expanded form of a page, never on
+// disk. The bytes packed are those after the front that every key of the page
+// shares (its "common front"), each replaced by its rank in the key order and
+// the first one placed highest; a key shorter than the eight bytes is padded
+// with rank 0. For a key that shares the page's common front, comparing its
+// packed bytes with an item's gives the sign of the full comparison whenever
+// the two differ (see SearchWithPrefixes in btsearch.cpp).
+#pragma once
+
+#include "recordstore/btbase.h"
+
+#include <cstdint>
+
+namespace isam {
+
+constexpr int KeyPrefixBytes = 8;  // bytes packed into one std::uint64_t
+
+struct KeyPrefixes {
+    bool Valid = false;      // false: the page changed since the aid was made
+    std::uint8_t Searches = 0;  // searches of the page since it changed, up to SearchesBeforeBuild
+    std::uint8_t CommonLen = 0;  // length of the front every key of the page shares
+    std::uint8_t Common[MaxKeyLen] = {};  // that front
+    std::uint8_t Lens[MaxPageSize + 1] = {};  // per item, 1..ItemCount: the key's length
+    // Per item, 1..ItemCount: the packed bytes, and the item's record and
+    // page references beside them, so that the item a search ends on is
+    // read from the line the search has just read.
+    struct Entry {
+        std::uint64_t Packed;
+        std::int32_t DataRef;
+        std::int32_t PageRef;
+    };
+    Entry Entries[MaxPageSize + 1] = {};
+};
+
+// True when a key of length `len` lies whole within the common front and
+// the packed bytes: two such keys with equal packed bytes and equal lengths
+// are equal.
+inline bool FitsPacked(const KeyPrefixes& p, int len) { return len <= p.CommonLen + KeyPrefixBytes; }
+
+// A page read once and left is not worth the aid: it is made at the second
+// search of a page after the page was read or changed.
+constexpr std::uint8_t SearchesBeforeBuild = 1;
+
+inline void InvalidatePrefixes(KeyPrefixes& p) {
+    p.Valid = false;
+    p.Searches = 0;
+}
+
+// The packed bytes of `key` from position `from` on.
+std::uint64_t PackKeyBytes(const KeyStr& key, int from);
+
+// Makes the aid for the page as it is now.
+void BuildKeyPrefixes(const TIsamPage& page, KeyPrefixes& out);
+
+}  // namespace isam
