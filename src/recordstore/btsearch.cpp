@@ -104,13 +104,25 @@ void PrefetchProbes(const TIsamPage& page, int L, int R, int levels) {
     PrefetchProbes(page, m + 1, R, levels - 1);
 }
 
+// The same for the entries of a page's search aid, without the recursion:
+// the first three probes of a search over 1..n lie near the eighths of the
+// range (n/2; n/4 or 3n/4; an odd eighth), and an entry is a quarter of a
+// cache line, so the lines at the seven eighths are the lines they read.
+void PrefetchProbes(const KeyPrefixes& aid, int n) {
+    constexpr int kEighths = 8;
+    for (int e = 1; e < kEighths; ++e) __builtin_prefetch(&aid.Entries[1 + (n - 1) * e / kEighths]);
+}
+
 }  // namespace
 
-PageSearch SearchPage(const TIsamPage& page, const KeyStr& key, std::int32_t ref, bool dups) {
-    PrefetchProbes(page, 1, page.ItemCount, kPrefetchedProbeLevels);
+namespace {
+
+// The binary search over items 1..n of the page.
+PageSearch SearchItems(const TIsamPage& page, int n, const KeyStr& key, std::int32_t ref, bool dups) {
+    PrefetchProbes(page, 1, n, kPrefetchedProbeLevels);
     PageSearch s;
     s.L = 1;
-    s.R = page.ItemCount;
+    s.R = n;
     while (s.R >= s.L) {
         s.M = (s.L + s.R) / 2;
         const int c = Compare(key, page.Items[s.M].Key, ref, page.Items[s.M].DataRef, dups);
@@ -119,6 +131,12 @@ PageSearch SearchPage(const TIsamPage& page, const KeyStr& key, std::int32_t ref
     }
     s.Found = s.L - s.R >= 2;
     return s;
+}
+
+}  // namespace
+
+PageSearch SearchPage(const TIsamPage& page, const KeyStr& key, std::int32_t ref, bool dups) {
+    return SearchItems(page, page.ItemCount, key, ref, dups);
 }
 
 // Both the key and every item share the page's common front, so they are
@@ -140,22 +158,32 @@ PageSearch SearchBuffer(PageBuffer& buf, const KeyStr& key, std::int32_t ref, bo
         }
         BuildKeyPrefixes(page, aid);
     }
+    // The item count is taken from the aid, which sits in the buffer's first
+    // line, rather than from the page's header.
     const int common = aid.CommonLen;
-    if (page.ItemCount == 0 || key.Len < common || std::memcmp(key.Chars, aid.Common, common) != 0)
-        return SearchPage(page, key, ref, dups);
+    if (!aid.Useful || aid.ItemCount == 0 || key.Len < common || std::memcmp(key.Chars, aid.Common, common) != 0)
+        return SearchItems(page, aid.ItemCount, key, ref, dups);
+    PrefetchProbes(aid, aid.ItemCount);
     const std::uint64_t packed = PackKeyBytes(key, common);
     const bool keyFits = FitsPacked(aid, key.Len);
     PageSearch s;
+    s.Aided = true;
     s.L = 1;
-    s.R = page.ItemCount;
+    s.R = aid.ItemCount;
     while (s.R >= s.L) {
         s.M = (s.L + s.R) / 2;
         const KeyPrefixes::Entry& item = aid.Entries[s.M];
         const std::uint64_t other = item.Packed;
-        int c = 0;
         if (packed != other) {
-            c = packed < other ? -1 : 1;
-        } else if (keyFits && key.Len == aid.Lens[s.M]) {  // the same key
+            // The usual step, written so that it needs no jump that the
+            // processor would have to guess (the direction is random).
+            const int less = -static_cast<int>(packed < other);  // all ones or zero
+            s.R = (less & (s.M - 1)) | (~less & s.R);
+            s.L = (less & s.L) | (~less & (s.M + 1));
+            continue;
+        }
+        int c = 0;
+        if (keyFits && key.Len == aid.Lens[s.M]) {  // the same key
             c = dups ? (ref > item.DataRef) - (ref < item.DataRef) : 0;
         } else {
             c = Compare(key, page.Items[s.M].Key, ref, page.Items[s.M].DataRef, dups);
@@ -167,7 +195,11 @@ PageSearch SearchBuffer(PageBuffer& buf, const KeyStr& key, std::int32_t ref, bo
     return s;
 }
 
-bool Search(TIsamFileBlock& b, int k, std::int32_t& ref, const KeyStr& key) {
+namespace {
+
+// Search, also handing back the buffer of the last page it read.
+bool SearchPath(TIsamFileBlock& b, int k, std::int32_t& ref, const KeyStr& key, PageBuffer*& last) {
+    last = nullptr;
     TIsamKeyDesc& desc = Desc(b, k);
     desc.PositionValid = false;
     desc.PathDepth = 0;
@@ -177,16 +209,23 @@ bool Search(TIsamFileBlock& b, int k, std::int32_t& ref, const KeyStr& key) {
         if (!PushPath(desc, a)) return false;
         PageBuffer* buf = GetPage(b, a, k);
         if (buf == nullptr) return false;
+        last = buf;
         const TIsamPage& page = buf->Page;
         const PageSearch s = SearchBuffer(*buf, key, ref, desc.AllowDuplicates);
-        const KeyPrefixes& aid = buf->Prefixes;  // when valid, holds the references too
+        // The references come from where the search has just read: the aid's
+        // entries, or the items (the left page from the aid when there is one).
+        const KeyPrefixes& aid = buf->Prefixes;
         if (s.Found) {
-            ref = aid.Valid ? aid.Entries[s.M].DataRef : page.Items[s.M].DataRef;
+            ref = s.Aided ? aid.Entries[s.M].DataRef : page.Items[s.M].DataRef;
             desc.Path[desc.PathDepth].Pos = static_cast<std::uint8_t>(s.M);
             found = true;
         } else {
             desc.Path[desc.PathDepth].Pos = static_cast<std::uint8_t>(s.R);
-            a = !aid.Valid || s.R == 0 ? ChildRef(page, s.R) : aid.Entries[s.R].PageRef;
+            if (s.R == 0) {
+                a = aid.Valid ? aid.LeftPage : page.LeftPage;
+            } else {
+                a = s.Aided ? aid.Entries[s.R].PageRef : page.Items[s.R].PageRef;
+            }
         }
     }
     if (!found) {
@@ -195,6 +234,41 @@ bool Search(TIsamFileBlock& b, int k, std::int32_t& ref, const KeyStr& key) {
     desc.PositionValid = true;
     IsamSucceeded = found;
     return found;
+}
+
+// After a search for the first entry of a key in an index with duplicates
+// that stopped just before it, NextKeyCore's step to the next entry, taken
+// here through the search aid of the leaf the search ended on when that
+// entry is on the same leaf. The leaf is the most recently used page, so
+// fetching it again would change nothing. Sets `equal` to whether that entry
+// has the key (and ref to its record); false when the step must be left to
+// NextKeyCore.
+bool StepWithinLeaf(TIsamKeyDesc& desc, const PageBuffer* last, const KeyStr& key, std::int32_t& ref, bool& equal) {
+    if (last == nullptr || desc.PathDepth == 0 || desc.Path[desc.PathDepth].Page != last->PageNr) return false;
+    const KeyPrefixes& aid = last->Prefixes;
+    const int pos = desc.Path[desc.PathDepth].Pos;
+    if (!aid.Valid || pos < 1 || pos >= aid.ItemCount || aid.Entries[pos].PageRef != 0) return false;
+    const int next = pos + 1;
+    const int common = aid.CommonLen;
+    if (key.Len < common || std::memcmp(key.Chars, aid.Common, common) != 0) {
+        equal = false;  // the entry has the page's common front and the key has not
+    } else if (FitsPacked(aid, key.Len)) {
+        equal = key.Len == aid.Lens[next] && PackKeyBytes(key, common) == aid.Entries[next].Packed;
+    } else {
+        equal = last->Page.Items[next].Key == key;
+    }
+    desc.Path[desc.PathDepth].Pos = static_cast<std::uint8_t>(next);
+    desc.PositionValid = true;
+    IsamSucceeded = true;
+    if (equal) ref = aid.Entries[next].DataRef;
+    return true;
+}
+
+}  // namespace
+
+bool Search(TIsamFileBlock& b, int k, std::int32_t& ref, const KeyStr& key) {
+    PageBuffer* last = nullptr;
+    return SearchPath(b, k, ref, key, last);
 }
 
 void NextKeyCore(TIsamFileBlock& b, int k, std::int32_t& ref, KeyStr& key) {
@@ -259,15 +333,22 @@ void ClearKeyCore(TIsamFileBlock& b, int k) {
 
 void FindKeyCore(TIsamFileBlock& b, int k, std::int32_t& ref, const KeyStr& key) {
     ref = 0;
-    bool found = Search(b, k, ref, key);
+    PageBuffer* last = nullptr;
+    bool found = SearchPath(b, k, ref, key, last);
     if (!found && IsamError == 0 && Desc(b, k).AllowDuplicates) {
         // The search stopped just before the first entry with this key.
+        bool equal = false;
         std::int32_t nextRef = ref;
-        KeyStr nextKey = key;
-        NextKeyCore(b, k, nextRef, nextKey);
-        if (IsamSucceeded && nextKey == key) {
-            found = true;
-            ref = nextRef;
+        if (StepWithinLeaf(Desc(b, k), last, key, nextRef, equal)) {
+            found = equal;
+            if (equal) ref = nextRef;
+        } else {
+            KeyStr nextKey = key;
+            NextKeyCore(b, k, nextRef, nextKey);
+            if (IsamSucceeded && nextKey == key) {
+                found = true;
+                ref = nextRef;
+            }
         }
     }
     if (found) {

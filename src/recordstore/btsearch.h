@@ -30,6 +30,7 @@ struct PageSearch {
     int R = 0;
     int M = 0;
     bool Found = false;
+    bool Aided = false;  // SearchBuffer only: the search went through the page's search aid
 };
 PageSearch SearchPage(const TIsamPage& page, const KeyStr& key, std::int32_t ref, bool dups);
 // The same search over a cached page, through the page's search aid once the

@@ -23,13 +23,11 @@ int SharedFront(const KeyStr& a, const KeyStr& b, int limit) {
 
 std::uint64_t PackKeyBytes(const KeyStr& key, int from) {
     const auto& rank = KeyByteRanks();
+    const int n = std::clamp(key.Len - from, 0, KeyPrefixBytes);
+    if (n == 0) return 0;
     std::uint64_t packed = 0;
-    for (int i = 0; i < KeyPrefixBytes; ++i) {
-        const int at = from + i;
-        const std::uint64_t r = at < key.Len ? rank[key.Chars[at]] : 0;
-        packed = (packed << kBitsPerByte) | r;
-    }
-    return packed;
+    for (int i = 0; i < n; ++i) packed = (packed << kBitsPerByte) | rank[key.Chars[from + i]];
+    return packed << (kBitsPerByte * (KeyPrefixBytes - n));  // rank 0 past the end
 }
 
 void BuildKeyPrefixes(const TIsamPage& page, KeyPrefixes& out) {
@@ -39,11 +37,19 @@ void BuildKeyPrefixes(const TIsamPage& page, KeyPrefixes& out) {
     for (int i = 2; i <= page.ItemCount && common > 0; ++i)
         common = SharedFront(page.Items[1].Key, page.Items[i].Key, common);
     out.CommonLen = static_cast<std::uint8_t>(common);
+    out.ItemCount = page.ItemCount;
+    out.LeftPage = page.LeftPage;
     if (common > 0) std::memcpy(out.Common, page.Items[1].Key.Chars, static_cast<std::size_t>(common));
     for (int i = 1; i <= page.ItemCount; ++i) {
         out.Lens[i] = page.Items[i].Key.Len;
         out.Entries[i] = {PackKeyBytes(page.Items[i].Key, common), page.Items[i].DataRef, page.Items[i].PageRef};
     }
+    int unresolved = 0;  // neighbours with the same packed bytes that are not the same key
+    for (int i = 2; i <= page.ItemCount; ++i) {
+        const bool sameKey = out.Lens[i] == out.Lens[i - 1] && FitsPacked(out, out.Lens[i]);
+        if (out.Entries[i].Packed == out.Entries[i - 1].Packed && !sameKey) ++unresolved;
+    }
+    out.Useful = unresolved * UnresolvedPairsShare <= page.ItemCount;
     out.Valid = true;
 }
 

@@ -21,15 +21,23 @@ namespace isam {
 constexpr int KeyPrefixBytes = 8;  // bytes packed into one std::uint64_t
 
 struct KeyPrefixes {
+    // What a search reads first, kept together in one cache line with the
+    // buffer's own fields.
     bool Valid = false;      // false: the page changed since the aid was made
+    // False when too many neighbouring keys have the same packed bytes (keys
+    // that go on alike past the packed bytes): a search would compare most
+    // keys whole anyway, and searches the items themselves.
+    bool Useful = false;
     std::uint8_t Searches = 0;  // searches of the page since it changed, up to SearchesBeforeBuild
     std::uint8_t CommonLen = 0;  // length of the front every key of the page shares
-    std::uint8_t Common[MaxKeyLen] = {};  // that front
+    std::uint16_t ItemCount = 0;  // the page's item count and left page when the aid was made
+    std::int32_t LeftPage = 0;
+    std::uint8_t Common[MaxKeyLen] = {};  // the front every key of the page shares
     std::uint8_t Lens[MaxPageSize + 1] = {};  // per item, 1..ItemCount: the key's length
     // Per item, 1..ItemCount: the packed bytes, and the item's record and
     // page references beside them, so that the item a search ends on is
     // read from the line the search has just read.
-    struct Entry {
+    struct alignas(16) Entry {
         std::uint64_t Packed;
         std::int32_t DataRef;
         std::int32_t PageRef;
@@ -41,6 +49,10 @@ struct KeyPrefixes {
 // the packed bytes: two such keys with equal packed bytes and equal lengths
 // are equal.
 inline bool FitsPacked(const KeyPrefixes& p, int len) { return len <= p.CommonLen + KeyPrefixBytes; }
+
+// The aid is not used when more than one in this many neighbouring pairs of
+// items can only be told apart by their whole keys.
+constexpr int UnresolvedPairsShare = 4;
 
 // A page read once and left is not worth the aid: it is made at the second
 // search of a page after the page was read or changed.

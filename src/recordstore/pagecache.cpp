@@ -21,12 +21,14 @@ namespace {
 constexpr int kMaxPoolBuffers = 1 << 16;
 constexpr int kLargestPageBytes = PageLenFor(MaxPageSize, MaxKeyLen);
 constexpr std::uint32_t kNoBuffer = UINT32_MAX;  // end of a hash chain; no ring yet
+constexpr int kCacheLine = 64;
 
 // What finding a page and keeping the ring touch of a buffer, one small
 // record per buffer side by side: a lookup that hits the cache walks these
 // and not the buffers' pages, so the ring and the hash chains stay in a few
 // cache lines instead of one line per buffer visited.
 struct Slot {
+    PageBuffer* buf = nullptr;              // the buffer of this slot
     const TIsamFileBlock* owner = nullptr;  // as PageBuffer::Owner
     std::int32_t page = 0;                  // as PageBuffer::PageNr
     std::uint16_t key = 0;                  // as PageBuffer::KeyNr
@@ -153,13 +155,13 @@ void Free(PageBuffer* buf) {
     buf->JournalPending = false;
 }
 
-// The one place that finds a cached page.
-PageBuffer* FindBuffer(Pool& pool, const TIsamFileBlock& b, std::int32_t p, int k) {
+// The one place that finds a cached page: the buffer's place, or kNoBuffer.
+std::uint32_t FindBuffer(Pool& pool, const TIsamFileBlock& b, std::int32_t p, int k) {
     for (std::uint32_t i = Bucket(pool, &b, p, k); i != kNoBuffer; i = pool.slots[i].hashNext) {
         const Slot& s = pool.slots[i];
-        if (s.owner == &b && s.page == p && s.key == k) return pool.buffers[i].get();
+        if (s.owner == &b && s.page == p && s.key == k) return i;
     }
-    return nullptr;
+    return kNoBuffer;
 }
 
 // The least recently used buffer, written first when dirty, and freed.
@@ -190,6 +192,7 @@ int CreatePool(int wanted) {
         pool.buffers.push_back(std::move(buf));
         pool.slots.emplace_back();
         Slot& s = pool.slots[i];
+        s.buf = pool.buffers.back().get();
         if (pool.head == kNoBuffer) {
             s.prev = s.next = i;
             pool.head = i;
@@ -227,8 +230,13 @@ PageBuffer* GetPage(TIsamFileBlock& b, std::int32_t p, int k) {
         return nullptr;
     }
     Pool& pool = ThePool();
-    if (PageBuffer* hit = FindBuffer(pool, b, p, k)) {
-        MakeMru(pool, hit->Index);
+    if (const std::uint32_t i = FindBuffer(pool, b, p, k); i != kNoBuffer) {
+        PageBuffer* hit = pool.slots[i].buf;
+        // The caller reads the buffer's first lines next (the search aid);
+        // asked for now, they arrive while the ring is being updated.
+        __builtin_prefetch(hit);
+        __builtin_prefetch(reinterpret_cast<const char*>(hit) + kCacheLine);
+        MakeMru(pool, i);
         return hit;
     }
     PageBuffer* buf = TakeReusableBuffer();

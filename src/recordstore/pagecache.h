@@ -26,8 +26,11 @@ struct PageBuffer {
     bool Dirty = false;
     bool JournalPending = false;
     std::uint32_t Index = 0;  // the buffer's place in the pool
+    // The search aid of the page as it is, cleared by every change; placed
+    // before the page so that a search through it reads the buffer's first
+    // lines and not the page's.
+    KeyPrefixes Prefixes;
     TIsamPage Page;
-    KeyPrefixes Prefixes;  // search aid of the page as it is; cleared by every change
 };
 
 // Builds the pool; returns the number of buffers made, or 0 with error 10000

@@ -12,6 +12,8 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
+#include <climits>
 
 using namespace isam;
 using namespace storetest;
@@ -60,10 +62,12 @@ std::vector<std::string> ProbesFor(const TIsamPage& page) {
     return probes;
 }
 
+// The aid is used also where it would not pay (Useful false), so that every
+// page tests the search through it.
 void ExpectSameAsPlainSearch(PageBuffer& buf, const std::string& label) {
+    BuildKeyPrefixes(buf.Page, buf.Prefixes);
+    buf.Prefixes.Useful = true;
     for (bool dups : {false, true}) {
-        InvalidatePrefixes(buf.Prefixes);
-        SearchBuffer(buf, KeyStr::From(""), 0, dups);  // the first search makes no aid
         for (const std::string& probe : ProbesFor(buf.Page)) {
             const KeyStr key = KeyStr::From(probe);
             for (std::int32_t ref : {0, 4, 5, 6, 1 << 30}) {
@@ -135,10 +139,29 @@ TEST(KeyPrefixSearch, RandomPagesOverAFewBytes) {
     }
 }
 
+TEST(KeyPrefixSearch, TheAidIsMadeAtTheSecondSearchAndOnlyWhereItPays) {
+    const std::string front(25, 'K');
+    auto distinct = BufferWith({{"A1", 1}, {"B2", 2}, {"C3", 3}, {"D4", 4}}, true);
+    // Two runs of keys alike up to past the packed bytes.
+    auto alike = BufferWith({{"A" + front + "1", 1}, {"A" + front + "2", 2}, {"B" + front + "1", 3},
+                             {"B" + front + "2", 4}},
+                            true);
+    for (PageBuffer* buf : {distinct.get(), alike.get()}) {
+        SearchBuffer(*buf, KeyStr::From("B2"), 0, false);
+        EXPECT_FALSE(buf->Prefixes.Valid);
+        SearchBuffer(*buf, KeyStr::From("B2"), 0, false);
+        EXPECT_TRUE(buf->Prefixes.Valid);
+    }
+    EXPECT_TRUE(distinct->Prefixes.Useful);
+    EXPECT_FALSE(alike->Prefixes.Useful);
+}
+
 TEST(KeyPrefixSearch, TheAidHoldsThePageReferences) {
     auto buf = BufferWith({{"A", 11}, {"B", 12}, {"C", 13}}, true);
     BuildKeyPrefixes(buf->Page, buf->Prefixes);
     EXPECT_EQ(buf->Prefixes.CommonLen, 0);
+    EXPECT_EQ(buf->Prefixes.ItemCount, 3);
+    EXPECT_EQ(buf->Prefixes.LeftPage, buf->Page.LeftPage);
     for (int i = 1; i <= 3; ++i) {
         EXPECT_EQ(buf->Prefixes.Entries[i].DataRef, buf->Page.Items[i].DataRef);
         EXPECT_EQ(buf->Prefixes.Entries[i].PageRef, buf->Page.Items[i].PageRef);
@@ -148,7 +171,8 @@ TEST(KeyPrefixSearch, TheAidHoldsThePageReferences) {
 // Lookups between insertions and deletions on small pages (splits,
 // redistributions, merges, a new and a collapsed root): each lookup runs
 // twice so that the pages it passes carry an aid, and every answer must
-// follow the changes.
+// follow the changes. With duplicates a key has up to three records, and the
+// NextKey after a FindKey must go on from the entry FindKey found.
 class KeyPrefixEngineTest : public EngineTest {};
 
 TEST_F(KeyPrefixEngineTest, LookupsFollowEveryChangeOfTheTree) {
@@ -162,32 +186,42 @@ TEST_F(KeyPrefixEngineTest, LookupsFollowEveryChangeOfTheTree) {
         ASSERT_TRUE(IsamSucceeded);
 
         std::mt19937 rng(dups ? 11 : 5);
-        std::map<std::string, std::int32_t> live;  // key -> the record it was added with
+        std::set<std::pair<std::string, std::int32_t>> live;  // in index order (the keys are ASCII)
         auto keyOf = [](int n) { return "K" + std::to_string(n * 7919 % 1000); };
         auto expectLookups = [&](const std::string& when) {
             for (int n = 0; n < 400; n += 3) {
                 const std::string key = keyOf(n);
+                const auto first = live.lower_bound({key, INT32_MIN});
+                const bool there = first != live.end() && first->first == key;
                 for (int twice = 0; twice < 2; ++twice) {
                     std::int32_t r = 0;
                     FindKey(b, 1, r, key);
-                    const auto it = live.find(key);
-                    ASSERT_EQ(IsamSucceeded, it != live.end()) << when << " " << key;
-                    if (it != live.end()) ASSERT_EQ(r, it->second) << when << " " << key;
+                    ASSERT_EQ(IsamSucceeded, there) << when << " " << key;
+                    if (!there) continue;
+                    ASSERT_EQ(r, first->second) << when << " " << key;
+                    std::string nextKey = key;
+                    NextKey(b, 1, r, nextKey);
+                    const auto next = std::next(first);
+                    ASSERT_EQ(IsamSucceeded, next != live.end()) << when << " after " << key;
+                    if (next != live.end()) {
+                        ASSERT_EQ(nextKey, next->first) << when << " after " << key;
+                        ASSERT_EQ(r, next->second) << when << " after " << key;
+                    }
                 }
             }
         };
-        for (int step = 0; step < 600; ++step) {
+        for (int step = 0; step < 800; ++step) {
             const int n = static_cast<int>(rng() % 400);
             const std::string key = keyOf(n);
-            const auto it = live.find(key);
-            if (it == live.end()) {
-                AddKey(b, 1, n + 1, key);
+            const std::int32_t r = dups ? 1 + static_cast<std::int32_t>(rng() % 3) * 1000 + n : n + 1;
+            if (live.count({key, r}) == 0) {
+                AddKey(b, 1, r, key);
                 ASSERT_TRUE(IsamSucceeded) << key;
-                live[key] = n + 1;
+                live.insert({key, r});
             } else {
-                DeleteKey(b, 1, it->second, key);
+                DeleteKey(b, 1, r, key);
                 ASSERT_TRUE(IsamSucceeded) << key;
-                live.erase(it);
+                live.erase({key, r});
             }
             if (step % 5 == 0) expectLookups("step " + std::to_string(step));
         }
@@ -195,6 +229,39 @@ TEST_F(KeyPrefixEngineTest, LookupsFollowEveryChangeOfTheTree) {
         ASSERT_TRUE(IsamSucceeded);
         ExpectSoundStore(dataFile(base), indexFile(base));
     }
+}
+
+// With duplicates FindKey looks at the entry after where its search stopped;
+// keys that differ only by NUL bytes at their end, or only past the packed
+// bytes, must not be taken for the key looked up.
+TEST_F(KeyPrefixEngineTest, FindKeyWithDuplicatesTellsAlikeKeysApart) {
+    TIsamFileBlock* b = createAndOpen("N", 32, {{30, 1}});
+    ASSERT_NE(b, nullptr);
+    const std::string nul(1, '\0');
+    const std::string longKey(24, 'L');
+    const std::vector<std::pair<std::string, std::int32_t>> entries = {
+        {"@", 1}, {"A" + nul, 7}, {"A" + nul + nul, 8}, {"A" + nul + nul, 3}, {"B", 9},
+        {longKey + "1", 4}, {longKey + "3", 5}};
+    for (const auto& [key, r] : entries) {
+        AddKey(b, 1, r, key);
+        ASSERT_TRUE(IsamSucceeded) << r;
+    }
+    struct Lookup {
+        std::string key;
+        std::int32_t ref;  // 0: not found
+    };
+    const Lookup lookups[] = {{"A", 0},          {"A" + nul, 7},      {"A" + nul + nul, 3}, {"A" + nul + nul + nul, 0},
+                              {"B", 9},          {"B" + nul, 0},      {longKey + "1", 4},   {longKey + "2", 0},
+                              {longKey + "3", 5}, {longKey, 0}};
+    for (int round = 0; round < 3; ++round) {  // the later rounds go through the aid
+        for (const Lookup& l : lookups) {
+            std::int32_t r = 0;
+            FindKey(b, 1, r, l.key);
+            EXPECT_EQ(IsamSucceeded, l.ref != 0) << "round " << round << " key of length " << l.key.size();
+            if (l.ref != 0) EXPECT_EQ(r, l.ref) << "round " << round;
+        }
+    }
+    CloseFileBlock(b);
 }
 
 }  // namespace
