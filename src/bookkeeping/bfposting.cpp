@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "bookkeeping/bfdata.h"
@@ -56,27 +57,51 @@ bool DefinitionHolds(const std::vector<Item>& items, int n) {
     return false;
 }
 
-// The group definitions last seen, split into their numbers. Posting asks
-// for the group of every row, and the definitions change only when the user
-// edits them, so they are split again only when their text differs from the
-// text kept here.
+// The group definitions last seen, split into their numbers, and the group
+// of every account number placed under them. Posting asks for the group of
+// every row, and the definitions change only when the user edits them, so
+// they are split again (and the numbers placed again) only when their text
+// differs from the text kept here.
 class ParsedGroups {
 public:
-    const std::vector<Item>& Items(const TBfInfoRec& info, int g) {
-        const auto& def = info.grpDef[g];
-        std::string& seen = texts_[g];
-        if (!parsed_[g] || seen.size() != def.size() || std::memcmp(seen.data(), def.data, def.size()) != 0) {
-            seen = def.str();
-            items_[g] = DefinitionItems(seen);
-            parsed_[g] = true;
+    // The group of account number n under the definitions of info.
+    int GroupOf(const TBfInfoRec& info, std::int32_t n) {
+        if (!Current(info)) {
+            for (int g = 1; g < GroupCount; ++g) {
+                texts_[g] = info.grpDef[g].str();
+                items_[g] = DefinitionItems(texts_[g]);
+            }
+            groupOf_.clear();
+            parsed_ = true;
         }
-        return items_[g];
+        const auto known = groupOf_.find(n);
+        if (known != groupOf_.end()) return known->second;
+        int group = 0;
+        for (int g = 1; g < GroupCount && group == 0; ++g)
+            if (DefinitionHolds(items_[g], n)) group = g;
+        if (groupOf_.size() >= kMaxRemembered) groupOf_.clear();
+        groupOf_.emplace(n, group);
+        return group;
     }
 
 private:
+    // True when info holds the definitions split last.
+    bool Current(const TBfInfoRec& info) const {
+        if (!parsed_) return false;
+        for (int g = 1; g < GroupCount; ++g) {
+            const auto& def = info.grpDef[g];
+            const std::string& seen = texts_[g];
+            if (seen.size() != def.size() || std::memcmp(seen.data(), def.data, def.size()) != 0) return false;
+        }
+        return true;
+    }
+
+    static constexpr std::size_t kMaxRemembered = 1 << 16;  // more numbers than a chart holds
+
+    bool parsed_ = false;
     std::array<std::string, GroupCount> texts_;
     std::array<std::vector<Item>, GroupCount> items_;
-    std::array<bool, GroupCount> parsed_{};
+    std::unordered_map<std::int32_t, int> groupOf_;  // account numbers already placed
 };
 
 // The totals of the base information that posting a row changes (see
@@ -108,9 +133,7 @@ int SumGroupOf(const std::string& Bet, const TBfInfoRec& info) {
     const std::int32_t n = IntValue(Bet, &isNumber);
     if (!isNumber) return 0;
     thread_local ParsedGroups parsed;
-    for (int g = 1; g < GroupCount; ++g)
-        if (DefinitionHolds(parsed.Items(info, g), n)) return g;
-    return 0;
+    return parsed.GroupOf(info, n);
 }
 
 int SumGroupOf(const std::string& Bet) { return SumGroupOf(Bet, BfInfo); }
