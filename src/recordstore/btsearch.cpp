@@ -110,7 +110,12 @@ void PrefetchProbes(const TIsamPage& page, int L, int R, int levels) {
 // cache line, so the lines at the seven eighths are the lines they read.
 void PrefetchProbes(const KeyPrefixes& aid, int n) {
     constexpr int kEighths = 8;
-    for (int e = 1; e < kEighths; ++e) __builtin_prefetch(&aid.Entries[1 + (n - 1) * e / kEighths]);
+    const int eighth = (n - 1) / kEighths;
+    const KeyPrefixes::Entry* at = &aid.Entries[1];
+    for (int e = 1; e < kEighths; ++e) {
+        at += eighth;
+        __builtin_prefetch(at);
+    }
 }
 
 }  // namespace
@@ -149,6 +154,10 @@ PageSearch SearchPage(const TIsamPage& page, const KeyStr& key, std::int32_t ref
 // Every probe thus has the sign SearchPage's probe has, and the search ends
 // where SearchPage's does.
 PageSearch SearchBuffer(PageBuffer& buf, const KeyStr& key, std::int32_t ref, bool dups) {
+    return SearchBuffer(buf, key, RankedKey(key), ref, dups);
+}
+
+PageSearch SearchBuffer(PageBuffer& buf, const KeyStr& key, const RankedKey& ranked, std::int32_t ref, bool dups) {
     KeyPrefixes& aid = buf.Prefixes;
     const TIsamPage& page = buf.Page;
     if (!aid.Valid) {
@@ -164,7 +173,7 @@ PageSearch SearchBuffer(PageBuffer& buf, const KeyStr& key, std::int32_t ref, bo
     if (!aid.Useful || aid.ItemCount == 0 || key.Len < common || std::memcmp(key.Chars, aid.Common, common) != 0)
         return SearchItems(page, aid.ItemCount, key, ref, dups);
     PrefetchProbes(aid, aid.ItemCount);
-    const std::uint64_t packed = PackKeyBytes(key, common);
+    const std::uint64_t packed = ranked.PackedFrom(common);
     const bool keyFits = FitsPacked(aid, key.Len);
     PageSearch s;
     s.Aided = true;
@@ -204,6 +213,7 @@ bool SearchPath(TIsamFileBlock& b, int k, std::int32_t& ref, const KeyStr& key, 
     desc.PositionValid = false;
     desc.PathDepth = 0;
     bool found = false;
+    const RankedKey ranked(key);
     std::int32_t a = desc.Root;
     while (a != 0 && !found) {
         if (!PushPath(desc, a)) return false;
@@ -211,7 +221,7 @@ bool SearchPath(TIsamFileBlock& b, int k, std::int32_t& ref, const KeyStr& key, 
         if (buf == nullptr) return false;
         last = buf;
         const TIsamPage& page = buf->Page;
-        const PageSearch s = SearchBuffer(*buf, key, ref, desc.AllowDuplicates);
+        const PageSearch s = SearchBuffer(*buf, key, ranked, ref, desc.AllowDuplicates);
         // The references come from where the search has just read: the aid's
         // entries, or the items (the left page from the aid when there is one).
         const KeyPrefixes& aid = buf->Prefixes;

@@ -36,6 +36,9 @@ PageSearch SearchPage(const TIsamPage& page, const KeyStr& key, std::int32_t ref
 // The same search over a cached page, through the page's search aid once the
 // page has been searched before; the result is always that of SearchPage.
 PageSearch SearchBuffer(PageBuffer& buf, const KeyStr& key, std::int32_t ref, bool dups);
+struct RankedKey;
+// The same with the key's ranks made already (a search of several levels).
+PageSearch SearchBuffer(PageBuffer& buf, const KeyStr& key, const RankedKey& ranked, std::int32_t ref, bool dups);
 
 // Fills index k's path; true when an equal entry was found (ref := its
 // record number). On a read failure the status carries the error.

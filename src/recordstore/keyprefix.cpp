@@ -30,6 +30,11 @@ std::uint64_t PackKeyBytes(const KeyStr& key, int from) {
     return packed << (kBitsPerByte * (KeyPrefixBytes - n));  // rank 0 past the end
 }
 
+RankedKey::RankedKey(const KeyStr& key) {
+    const auto& rank = KeyByteRanks();
+    for (int i = 0; i < key.Len; ++i) Ranks[i] = rank[key.Chars[i]];
+}
+
 void BuildKeyPrefixes(const TIsamPage& page, KeyPrefixes& out) {
     // The front shared with the first key, checked against every key, so
     // that it holds for every item whatever order the page is in.

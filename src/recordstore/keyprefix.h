@@ -14,11 +14,14 @@
 
 #include "recordstore/btbase.h"
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace isam {
 
 constexpr int KeyPrefixBytes = 8;  // bytes packed into one std::uint64_t
+static_assert(KeyPrefixBytes == sizeof(std::uint64_t));
 
 struct KeyPrefixes {
     // What a search reads first, kept together in one cache line with the
@@ -65,6 +68,21 @@ inline void InvalidatePrefixes(KeyPrefixes& p) {
 
 // The packed bytes of `key` from position `from` on.
 std::uint64_t PackKeyBytes(const KeyStr& key, int from);
+
+// A key with every byte replaced by its rank once, for the packed bytes of
+// every level of a search: rank 0 after the key's end, as far as eight bytes
+// past the longest key.
+struct RankedKey {
+    std::uint8_t Ranks[MaxKeyLen + KeyPrefixBytes] = {};
+    explicit RankedKey(const KeyStr& key);
+    // The same as PackKeyBytes(key, from).
+    std::uint64_t PackedFrom(int from) const {
+        std::uint64_t packed = 0;  // the first rank is the highest byte
+        std::memcpy(&packed, Ranks + from, sizeof packed);
+        if constexpr (std::endian::native == std::endian::little) packed = __builtin_bswap64(packed);
+        return packed;
+    }
+};
 
 // Makes the aid for the page as it is now.
 void BuildKeyPrefixes(const TIsamPage& page, KeyPrefixes& out);
