@@ -104,18 +104,12 @@ void PrefetchProbes(const TIsamPage& page, int L, int R, int levels) {
     PrefetchProbes(page, m + 1, R, levels - 1);
 }
 
-// The same for the entries of a page's search aid, without the recursion:
-// the first three probes of a search over 1..n lie near the eighths of the
-// range (n/2; n/4 or 3n/4; an odd eighth), and an entry is a quarter of a
-// cache line, so the lines at the seven eighths are the lines they read.
-void PrefetchProbes(const KeyPrefixes& aid, int n) {
-    constexpr int kEighths = 8;
-    const int eighth = (n - 1) / kEighths;
-    const KeyPrefixes::Entry* at = &aid.Entries[1];
-    for (int e = 1; e < kEighths; ++e) {
-        at += eighth;
-        __builtin_prefetch(at);
-    }
+// All of a page aid's packed bytes, a line at a time (eight entries to a
+// line, at most eight lines), so that the search waits for memory about once.
+void PrefetchPacked(const KeyPrefixes& aid, int n) {
+    constexpr int kPerLine = 64 / sizeof(std::uint64_t);
+    for (int i = 1; i < n; i += kPerLine) __builtin_prefetch(&aid.Packed[i]);
+    __builtin_prefetch(&aid.Packed[n]);
 }
 
 }  // namespace
@@ -172,7 +166,7 @@ PageSearch SearchBuffer(PageBuffer& buf, const KeyStr& key, const RankedKey& ran
     const int common = aid.CommonLen;
     if (!aid.Useful || aid.ItemCount == 0 || key.Len < common || std::memcmp(key.Chars, aid.Common, common) != 0)
         return SearchItems(page, aid.ItemCount, key, ref, dups);
-    PrefetchProbes(aid, aid.ItemCount);
+    PrefetchPacked(aid, aid.ItemCount);
     const std::uint64_t packed = ranked.PackedFrom(common);
     const bool keyFits = FitsPacked(aid, key.Len);
     PageSearch s;
@@ -181,8 +175,7 @@ PageSearch SearchBuffer(PageBuffer& buf, const KeyStr& key, const RankedKey& ran
     s.R = aid.ItemCount;
     while (s.R >= s.L) {
         s.M = (s.L + s.R) / 2;
-        const KeyPrefixes::Entry& item = aid.Entries[s.M];
-        const std::uint64_t other = item.Packed;
+        const std::uint64_t other = aid.Packed[s.M];
         if (packed != other) {
             // The usual step, written so that it needs no jump that the
             // processor would have to guess (the direction is random).
@@ -193,7 +186,8 @@ PageSearch SearchBuffer(PageBuffer& buf, const KeyStr& key, const RankedKey& ran
         }
         int c = 0;
         if (keyFits && key.Len == aid.Lens[s.M]) {  // the same key
-            c = dups ? (ref > item.DataRef) - (ref < item.DataRef) : 0;
+            const std::int32_t other = aid.DataRefs[s.M];
+            c = dups ? (ref > other) - (ref < other) : 0;
         } else {
             c = Compare(key, page.Items[s.M].Key, ref, page.Items[s.M].DataRef, dups);
         }
@@ -226,7 +220,7 @@ bool SearchPath(TIsamFileBlock& b, int k, std::int32_t& ref, const KeyStr& key, 
         // entries, or the items (the left page from the aid when there is one).
         const KeyPrefixes& aid = buf->Prefixes;
         if (s.Found) {
-            ref = s.Aided ? aid.Entries[s.M].DataRef : page.Items[s.M].DataRef;
+            ref = s.Aided ? aid.DataRefs[s.M] : page.Items[s.M].DataRef;
             desc.Path[desc.PathDepth].Pos = static_cast<std::uint8_t>(s.M);
             found = true;
         } else {
@@ -234,7 +228,7 @@ bool SearchPath(TIsamFileBlock& b, int k, std::int32_t& ref, const KeyStr& key, 
             if (s.R == 0) {
                 a = aid.Valid ? aid.LeftPage : page.LeftPage;
             } else {
-                a = s.Aided ? aid.Entries[s.R].PageRef : page.Items[s.R].PageRef;
+                a = s.Aided ? aid.PageRefs[s.R] : page.Items[s.R].PageRef;
             }
         }
     }
@@ -257,20 +251,20 @@ bool StepWithinLeaf(TIsamKeyDesc& desc, const PageBuffer* last, const KeyStr& ke
     if (last == nullptr || desc.PathDepth == 0 || desc.Path[desc.PathDepth].Page != last->PageNr) return false;
     const KeyPrefixes& aid = last->Prefixes;
     const int pos = desc.Path[desc.PathDepth].Pos;
-    if (!aid.Valid || pos < 1 || pos >= aid.ItemCount || aid.Entries[pos].PageRef != 0) return false;
+    if (!aid.Valid || pos < 1 || pos >= aid.ItemCount || aid.PageRefs[pos] != 0) return false;
     const int next = pos + 1;
     const int common = aid.CommonLen;
     if (key.Len < common || std::memcmp(key.Chars, aid.Common, common) != 0) {
         equal = false;  // the entry has the page's common front and the key has not
     } else if (FitsPacked(aid, key.Len)) {
-        equal = key.Len == aid.Lens[next] && PackKeyBytes(key, common) == aid.Entries[next].Packed;
+        equal = key.Len == aid.Lens[next] && PackKeyBytes(key, common) == aid.Packed[next];
     } else {
         equal = last->Page.Items[next].Key == key;
     }
     desc.Path[desc.PathDepth].Pos = static_cast<std::uint8_t>(next);
     desc.PositionValid = true;
     IsamSucceeded = true;
-    if (equal) ref = aid.Entries[next].DataRef;
+    if (equal) ref = aid.DataRefs[next];
     return true;
 }
 

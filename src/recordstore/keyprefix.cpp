@@ -47,12 +47,14 @@ void BuildKeyPrefixes(const TIsamPage& page, KeyPrefixes& out) {
     if (common > 0) std::memcpy(out.Common, page.Items[1].Key.Chars, static_cast<std::size_t>(common));
     for (int i = 1; i <= page.ItemCount; ++i) {
         out.Lens[i] = page.Items[i].Key.Len;
-        out.Entries[i] = {PackKeyBytes(page.Items[i].Key, common), page.Items[i].DataRef, page.Items[i].PageRef};
+        out.Packed[i] = PackKeyBytes(page.Items[i].Key, common);
+        out.DataRefs[i] = page.Items[i].DataRef;
+        out.PageRefs[i] = page.Items[i].PageRef;
     }
     int unresolved = 0;  // neighbours with the same packed bytes that are not the same key
     for (int i = 2; i <= page.ItemCount; ++i) {
         const bool sameKey = out.Lens[i] == out.Lens[i - 1] && FitsPacked(out, out.Lens[i]);
-        if (out.Entries[i].Packed == out.Entries[i - 1].Packed && !sameKey) ++unresolved;
+        if (out.Packed[i] == out.Packed[i - 1] && !sameKey) ++unresolved;
     }
     out.Useful = unresolved * UnresolvedPairsShare <= page.ItemCount;
     out.Valid = true;

@@ -37,15 +37,12 @@ struct KeyPrefixes {
     std::int32_t LeftPage = 0;
     std::uint8_t Common[MaxKeyLen] = {};  // the front every key of the page shares
     std::uint8_t Lens[MaxPageSize + 1] = {};  // per item, 1..ItemCount: the key's length
-    // Per item, 1..ItemCount: the packed bytes, and the item's record and
-    // page references beside them, so that the item a search ends on is
-    // read from the line the search has just read.
-    struct alignas(16) Entry {
-        std::uint64_t Packed;
-        std::int32_t DataRef;
-        std::int32_t PageRef;
-    };
-    Entry Entries[MaxPageSize + 1] = {};
+    // Per item, 1..ItemCount: the packed bytes (eight to a cache line, so
+    // that the whole array is asked for at once) and the item's record and
+    // page references.
+    std::uint64_t Packed[MaxPageSize + 1] = {};
+    std::int32_t DataRefs[MaxPageSize + 1] = {};
+    std::int32_t PageRefs[MaxPageSize + 1] = {};
 };
 
 // True when a key of length `len` lies whole within the common front and

@@ -163,8 +163,8 @@ TEST(KeyPrefixSearch, TheAidHoldsThePageReferences) {
     EXPECT_EQ(buf->Prefixes.ItemCount, 3);
     EXPECT_EQ(buf->Prefixes.LeftPage, buf->Page.LeftPage);
     for (int i = 1; i <= 3; ++i) {
-        EXPECT_EQ(buf->Prefixes.Entries[i].DataRef, buf->Page.Items[i].DataRef);
-        EXPECT_EQ(buf->Prefixes.Entries[i].PageRef, buf->Page.Items[i].PageRef);
+        EXPECT_EQ(buf->Prefixes.DataRefs[i], buf->Page.Items[i].DataRef);
+        EXPECT_EQ(buf->Prefixes.PageRefs[i], buf->Page.Items[i].PageRef);
     }
 }
 
