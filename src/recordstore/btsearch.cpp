@@ -107,7 +107,8 @@ void PrefetchProbes(const TIsamPage& page, int L, int R, int levels) {
 // All of a page aid's packed bytes, a line at a time (eight entries to a
 // line, at most eight lines), so that the search waits for memory about once.
 void PrefetchPacked(const KeyPrefixes& aid, int n) {
-    constexpr int kPerLine = 64 / sizeof(std::uint64_t);
+    constexpr int kCacheLineBytes = 64;
+    constexpr int kPerLine = kCacheLineBytes / sizeof(std::uint64_t);
     for (int i = 1; i < n; i += kPerLine) __builtin_prefetch(&aid.Packed[i]);
     __builtin_prefetch(&aid.Packed[n]);
 }
