@@ -6,6 +6,7 @@
 //
 // A rebuild that stops on a store error can simply be run again: it starts
 // from the opening balances each time.
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -167,12 +168,17 @@ public:
         }
     }
 
-    // The account a voucher row names into the account buffer; false when
-    // there is none.
-    bool Select(const std::string& key) {
-        const auto it = byKey_.find(key);
-        if (it == byKey_.end()) return false;
-        current_ = &entries_[it->second];
+    // The account a voucher row names (by its number) into the account
+    // buffer; false when there is none. The number's key text is made and
+    // looked up once per number, not once per row.
+    bool Select(std::int32_t number) {
+        auto known = byNumber_.find(number);
+        if (known == byNumber_.end()) {
+            const auto it = byKey_.find(text::IntStrZero(number, AccountDigits));
+            known = byNumber_.emplace(number, it == byKey_.end() ? kNoEntry : it->second).first;
+        }
+        if (known->second == kNoEntry) return false;
+        current_ = &entries_[known->second];
         Konto = current_->konto;
         KontoState.rec = current_->rec;
         return true;
@@ -203,7 +209,9 @@ private:
         bool changed;
     };
     std::vector<Entry> entries_;
+    static constexpr std::size_t kNoEntry = SIZE_MAX;
     std::unordered_map<std::string, std::size_t> byKey_;
+    std::unordered_map<std::int32_t, std::size_t> byNumber_;  // kNoEntry: no account
     Entry* current_ = nullptr;
 };
 
@@ -211,7 +219,7 @@ private:
 void RepostVoucher(AccountTable& accounts) {
     Ver.belopp[0] = Real48Zero();
     for (int r = 1; r <= RowCount(Ver); ++r) {
-        if (accounts.Select(text::IntStrZero(Ver.konto[r], AccountDigits)) && ApplyRow(Ver.sida[r], 1, r)) {
+        if (accounts.Select(Ver.konto[r]) && ApplyRow(Ver.sida[r], 1, r)) {
             accounts.Keep();
         }
     }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "bookkeeping/bfdata.h"
@@ -46,8 +47,7 @@ std::vector<Item> DefinitionItems(const std::string& def) {
     return items;
 }
 
-bool DefinitionHolds(const std::string& def, int n) {
-    const std::vector<Item> items = DefinitionItems(def);
+bool DefinitionHolds(const std::vector<Item>& items, int n) {
     for (std::size_t i = 0; i < items.size(); ++i) {
         const int lo = items[i].value;
         int hi = lo;
@@ -57,15 +57,83 @@ bool DefinitionHolds(const std::string& def, int n) {
     return false;
 }
 
+// The group definitions last seen, split into their numbers, and the group
+// of every account number placed under them. Posting asks for the group of
+// every row, and the definitions change only when the user edits them, so
+// they are split again (and the numbers placed again) only when their text
+// differs from the text kept here.
+class ParsedGroups {
+public:
+    // The group of account number n under the definitions of info.
+    int GroupOf(const TBfInfoRec& info, std::int32_t n) {
+        if (!Current(info)) {
+            for (int g = 1; g < GroupCount; ++g) {
+                texts_[g] = info.grpDef[g].str();
+                items_[g] = DefinitionItems(texts_[g]);
+            }
+            groupOf_.clear();
+            parsed_ = true;
+        }
+        const auto known = groupOf_.find(n);
+        if (known != groupOf_.end()) return known->second;
+        int group = 0;
+        for (int g = 1; g < GroupCount && group == 0; ++g)
+            if (DefinitionHolds(items_[g], n)) group = g;
+        if (groupOf_.size() >= kMaxRemembered) groupOf_.clear();
+        groupOf_.emplace(n, group);
+        return group;
+    }
+
+private:
+    // True when info holds the definitions split last.
+    bool Current(const TBfInfoRec& info) const {
+        if (!parsed_) return false;
+        for (int g = 1; g < GroupCount; ++g) {
+            const auto& def = info.grpDef[g];
+            const std::string& seen = texts_[g];
+            if (seen.size() != def.size() || std::memcmp(seen.data(), def.data, def.size()) != 0) return false;
+        }
+        return true;
+    }
+
+    static constexpr std::size_t kMaxRemembered = 1 << 16;  // more numbers than a chart holds
+
+    bool parsed_ = false;
+    std::array<std::string, GroupCount> texts_;
+    std::array<std::vector<Item>, GroupCount> items_;
+    std::unordered_map<std::int32_t, int> groupOf_;  // account numbers already placed
+};
+
+// The totals of the base information that posting a row changes (see
+// AddToSums), kept aside so that a refused row can put them back.
+struct BaseTotals {
+    double sum1020;
+    double sumAlla;
+    std::array<double, GroupCount> grpRorelse;
+    std::array<double, GroupCount> grpInSaldo;
+
+    static BaseTotals Of(const TBfInfoRec& info) {
+        BaseTotals t{info.sum1020, info.sumAlla, {}, {}};
+        std::memcpy(t.grpRorelse.data(), info.grpRorelse, sizeof info.grpRorelse);
+        std::memcpy(t.grpInSaldo.data(), info.grpInSaldo, sizeof info.grpInSaldo);
+        return t;
+    }
+    void RestoreTo(TBfInfoRec& info) const {
+        info.sum1020 = sum1020;
+        info.sumAlla = sumAlla;
+        std::memcpy(info.grpRorelse, grpRorelse.data(), sizeof info.grpRorelse);
+        std::memcpy(info.grpInSaldo, grpInSaldo.data(), sizeof info.grpInSaldo);
+    }
+};
+
 }  // namespace
 
 int SumGroupOf(const std::string& Bet, const TBfInfoRec& info) {
     bool isNumber = false;
     const std::int32_t n = IntValue(Bet, &isNumber);
     if (!isNumber) return 0;
-    for (int g = 1; g < GroupCount; ++g)
-        if (DefinitionHolds(info.grpDef[g].str(), n)) return g;
-    return 0;
+    thread_local ParsedGroups parsed;
+    return parsed.GroupOf(info, n);
 }
 
 int SumGroupOf(const std::string& Bet) { return SumGroupOf(Bet, BfInfo); }
@@ -97,13 +165,15 @@ bool AddToSums(double& v, int code) {
 bool ApplyRow(char side, double factor, int row) {
     if (row < 1 || row > MaxVoucherRows) return false;
     // Everything a row touches, so that a refused amount changes nothing.
+    // Of the base information only the totals change; the whole record (with
+    // its group definitions and backup folder) is not copied for every row.
     const KontoRec konto = Konto;
-    const TBfInfoRec info = BfInfo;
+    const BaseTotals totals = BaseTotals::Of(BfInfo);
     const TGruppRec acc = MonthAcc;
     const Real48 balance = Ver.belopp[0];
     auto refuse = [&] {
         Konto = konto;
-        BfInfo = info;
+        totals.RestoreTo(BfInfo);
         MonthAcc = acc;
         Ver.belopp[0] = balance;
         return false;

@@ -34,10 +34,6 @@ std::array<std::uint8_t, kCodePageSize> BuildRanks() {
     return ranks;
 }
 
-const std::array<std::uint8_t, kCodePageSize>& Ranks() {
-    static const std::array<std::uint8_t, kCodePageSize> ranks = BuildRanks();
-    return ranks;
-}
 
 bool IsNotFoundError(std::int32_t e) { return e >= kNotFoundFirst && e <= kNotFoundLast; }
 
@@ -56,11 +52,16 @@ bool PushPath(TIsamKeyDesc& desc, std::int32_t page) {
 
 }  // namespace
 
+const std::array<std::uint8_t, kCodePageSize>& KeyByteRanks() {
+    static const std::array<std::uint8_t, kCodePageSize> ranks = BuildRanks();
+    return ranks;
+}
+
 // Two keys differ first where their bytes differ first (the ranks are a
 // one-to-one map of the bytes), so the common front is found eight bytes at
 // a time and only the first differing byte is ranked.
 int CompareKeys(const KeyStr& a, const KeyStr& b) {
-    const auto& rank = Ranks();
+    const auto& rank = KeyByteRanks();
     const int n = std::min(a.Len, b.Len);
     int i = 0;
     if constexpr (std::endian::native == std::endian::little) {
@@ -103,13 +104,25 @@ void PrefetchProbes(const TIsamPage& page, int L, int R, int levels) {
     PrefetchProbes(page, m + 1, R, levels - 1);
 }
 
+// All of a page aid's packed bytes, a line at a time (eight entries to a
+// line, at most eight lines), so that the search waits for memory about once.
+void PrefetchPacked(const KeyPrefixes& aid, int n) {
+    constexpr int kCacheLineBytes = 64;
+    constexpr int kPerLine = kCacheLineBytes / sizeof(std::uint64_t);
+    for (int i = 1; i < n; i += kPerLine) __builtin_prefetch(&aid.Packed[i]);
+    __builtin_prefetch(&aid.Packed[n]);
+}
+
 }  // namespace
 
-PageSearch SearchPage(const TIsamPage& page, const KeyStr& key, std::int32_t ref, bool dups) {
-    PrefetchProbes(page, 1, page.ItemCount, kPrefetchedProbeLevels);
+namespace {
+
+// The binary search over items 1..n of the page.
+PageSearch SearchItems(const TIsamPage& page, int n, const KeyStr& key, std::int32_t ref, bool dups) {
+    PrefetchProbes(page, 1, n, kPrefetchedProbeLevels);
     PageSearch s;
     s.L = 1;
-    s.R = page.ItemCount;
+    s.R = n;
     while (s.R >= s.L) {
         s.M = (s.L + s.R) / 2;
         const int c = Compare(key, page.Items[s.M].Key, ref, page.Items[s.M].DataRef, dups);
@@ -120,25 +133,104 @@ PageSearch SearchPage(const TIsamPage& page, const KeyStr& key, std::int32_t ref
     return s;
 }
 
-bool Search(TIsamFileBlock& b, int k, std::int32_t& ref, const KeyStr& key) {
+}  // namespace
+
+PageSearch SearchPage(const TIsamPage& page, const KeyStr& key, std::int32_t ref, bool dups) {
+    return SearchItems(page, page.ItemCount, key, ref, dups);
+}
+
+// Both the key and every item share the page's common front, so they are
+// ordered by what follows it. Where the packed bytes of the two differ, they
+// differ as the keys do: at a position both keys reach, the ranks order the
+// bytes as the key order does; at a position only one of them reaches, the
+// other is padded with rank 0 and is the shorter key, with nothing but rank-0
+// bytes (if any) in the other key between its end and that position, so it
+// sorts first either way. Equal packed bytes leave it to the whole keys.
+// Every probe thus has the sign SearchPage's probe has, and the search ends
+// where SearchPage's does.
+PageSearch SearchBuffer(PageBuffer& buf, const KeyStr& key, std::int32_t ref, bool dups) {
+    return SearchBuffer(buf, key, RankedKey(key), ref, dups);
+}
+
+PageSearch SearchBuffer(PageBuffer& buf, const KeyStr& key, const RankedKey& ranked, std::int32_t ref, bool dups) {
+    KeyPrefixes& aid = buf.Prefixes;
+    const TIsamPage& page = buf.Page;
+    if (!aid.Valid) {
+        if (aid.Searches < SearchesBeforeBuild) {
+            ++aid.Searches;
+            return SearchPage(page, key, ref, dups);
+        }
+        BuildKeyPrefixes(page, aid);
+    }
+    // The item count is taken from the aid, which sits in the buffer's first
+    // line, rather than from the page's header.
+    const int common = aid.CommonLen;
+    if (!aid.Useful || aid.ItemCount == 0 || key.Len < common || std::memcmp(key.Chars, aid.Common, common) != 0)
+        return SearchItems(page, aid.ItemCount, key, ref, dups);
+    PrefetchPacked(aid, aid.ItemCount);
+    const std::uint64_t packed = ranked.PackedFrom(common);
+    const bool keyFits = FitsPacked(aid, key.Len);
+    PageSearch s;
+    s.Aided = true;
+    s.L = 1;
+    s.R = aid.ItemCount;
+    while (s.R >= s.L) {
+        s.M = (s.L + s.R) / 2;
+        const std::uint64_t other = aid.Packed[s.M];
+        if (packed != other) {
+            // The usual step, written so that it needs no jump that the
+            // processor would have to guess (the direction is random).
+            const int less = -static_cast<int>(packed < other);  // all ones or zero
+            s.R = (less & (s.M - 1)) | (~less & s.R);
+            s.L = (less & s.L) | (~less & (s.M + 1));
+            continue;
+        }
+        int c = 0;
+        if (keyFits && key.Len == aid.Lens[s.M]) {  // the same key
+            const std::int32_t other = aid.DataRefs[s.M];
+            c = dups ? (ref > other) - (ref < other) : 0;
+        } else {
+            c = Compare(key, page.Items[s.M].Key, ref, page.Items[s.M].DataRef, dups);
+        }
+        if (c <= 0) s.R = s.M - 1;
+        if (c >= 0) s.L = s.M + 1;
+    }
+    s.Found = s.L - s.R >= 2;
+    return s;
+}
+
+namespace {
+
+// Search, also handing back the buffer of the last page it read.
+bool SearchPath(TIsamFileBlock& b, int k, std::int32_t& ref, const KeyStr& key, PageBuffer*& last) {
+    last = nullptr;
     TIsamKeyDesc& desc = Desc(b, k);
     desc.PositionValid = false;
     desc.PathDepth = 0;
     bool found = false;
+    const RankedKey ranked(key);
     std::int32_t a = desc.Root;
     while (a != 0 && !found) {
         if (!PushPath(desc, a)) return false;
         PageBuffer* buf = GetPage(b, a, k);
         if (buf == nullptr) return false;
+        last = buf;
         const TIsamPage& page = buf->Page;
-        const PageSearch s = SearchPage(page, key, ref, desc.AllowDuplicates);
+        const PageSearch s = SearchBuffer(*buf, key, ranked, ref, desc.AllowDuplicates);
+        // The references come from where the search has just read: the aid's
+        // entries, or the items (the left page from the aid when there is one).
+        const KeyPrefixes& aid = buf->Prefixes;
         if (s.Found) {
-            ref = page.Items[s.M].DataRef;
+            ref = s.Aided ? aid.DataRefs[s.M] : page.Items[s.M].DataRef;
             desc.Path[desc.PathDepth].Pos = static_cast<std::uint8_t>(s.M);
             found = true;
         } else {
             desc.Path[desc.PathDepth].Pos = static_cast<std::uint8_t>(s.R);
-            a = ChildRef(page, s.R);
+            if (s.R == 0) {
+                a = aid.Valid ? aid.LeftPage : page.LeftPage;
+            } else {
+                a = s.Aided ? aid.PageRefs[s.R] : page.Items[s.R].PageRef;
+            }
         }
     }
     if (!found) {
@@ -147,6 +239,41 @@ bool Search(TIsamFileBlock& b, int k, std::int32_t& ref, const KeyStr& key) {
     desc.PositionValid = true;
     IsamSucceeded = found;
     return found;
+}
+
+// After a search for the first entry of a key in an index with duplicates
+// that stopped just before it, NextKeyCore's step to the next entry, taken
+// here through the search aid of the leaf the search ended on when that
+// entry is on the same leaf. The leaf is the most recently used page, so
+// fetching it again would change nothing. Sets `equal` to whether that entry
+// has the key (and ref to its record); false when the step must be left to
+// NextKeyCore.
+bool StepWithinLeaf(TIsamKeyDesc& desc, const PageBuffer* last, const KeyStr& key, std::int32_t& ref, bool& equal) {
+    if (last == nullptr || desc.PathDepth == 0 || desc.Path[desc.PathDepth].Page != last->PageNr) return false;
+    const KeyPrefixes& aid = last->Prefixes;
+    const int pos = desc.Path[desc.PathDepth].Pos;
+    if (!aid.Valid || pos < 1 || pos >= aid.ItemCount || aid.PageRefs[pos] != 0) return false;
+    const int next = pos + 1;
+    const int common = aid.CommonLen;
+    if (key.Len < common || std::memcmp(key.Chars, aid.Common, common) != 0) {
+        equal = false;  // the entry has the page's common front and the key has not
+    } else if (FitsPacked(aid, key.Len)) {
+        equal = key.Len == aid.Lens[next] && PackKeyBytes(key, common) == aid.Packed[next];
+    } else {
+        equal = last->Page.Items[next].Key == key;
+    }
+    desc.Path[desc.PathDepth].Pos = static_cast<std::uint8_t>(next);
+    desc.PositionValid = true;
+    IsamSucceeded = true;
+    if (equal) ref = aid.DataRefs[next];
+    return true;
+}
+
+}  // namespace
+
+bool Search(TIsamFileBlock& b, int k, std::int32_t& ref, const KeyStr& key) {
+    PageBuffer* last = nullptr;
+    return SearchPath(b, k, ref, key, last);
 }
 
 void NextKeyCore(TIsamFileBlock& b, int k, std::int32_t& ref, KeyStr& key) {
@@ -211,15 +338,22 @@ void ClearKeyCore(TIsamFileBlock& b, int k) {
 
 void FindKeyCore(TIsamFileBlock& b, int k, std::int32_t& ref, const KeyStr& key) {
     ref = 0;
-    bool found = Search(b, k, ref, key);
+    PageBuffer* last = nullptr;
+    bool found = SearchPath(b, k, ref, key, last);
     if (!found && IsamError == 0 && Desc(b, k).AllowDuplicates) {
         // The search stopped just before the first entry with this key.
+        bool equal = false;
         std::int32_t nextRef = ref;
-        KeyStr nextKey = key;
-        NextKeyCore(b, k, nextRef, nextKey);
-        if (IsamSucceeded && nextKey == key) {
-            found = true;
-            ref = nextRef;
+        if (StepWithinLeaf(Desc(b, k), last, key, nextRef, equal)) {
+            found = equal;
+            if (equal) ref = nextRef;
+        } else {
+            KeyStr nextKey = key;
+            NextKeyCore(b, k, nextRef, nextKey);
+            if (IsamSucceeded && nextKey == key) {
+                found = true;
+                ref = nextRef;
+            }
         }
     }
     if (found) {

@@ -9,9 +9,15 @@
 
 #include "recordstore/btbase.h"
 
+#include <array>
 #include <cstdint>
 
 namespace isam {
+
+struct PageBuffer;
+
+// The rank of every byte in the key order.
+const std::array<std::uint8_t, 256>& KeyByteRanks();
 
 // Negative, zero or positive.
 int CompareKeys(const KeyStr& a, const KeyStr& b);
@@ -24,8 +30,15 @@ struct PageSearch {
     int R = 0;
     int M = 0;
     bool Found = false;
+    bool Aided = false;  // SearchBuffer only: the search went through the page's search aid
 };
 PageSearch SearchPage(const TIsamPage& page, const KeyStr& key, std::int32_t ref, bool dups);
+// The same search over a cached page, through the page's search aid once the
+// page has been searched before; the result is always that of SearchPage.
+PageSearch SearchBuffer(PageBuffer& buf, const KeyStr& key, std::int32_t ref, bool dups);
+struct RankedKey;
+// The same with the key's ranks made already (a search of several levels).
+PageSearch SearchBuffer(PageBuffer& buf, const KeyStr& key, const RankedKey& ranked, std::int32_t ref, bool dups);
 
 // Fills index k's path; true when an equal entry was found (ref := its
 // record number). On a read failure the status carries the error.

@@ -44,7 +44,12 @@ private:
     bool Underflow(std::int32_t c, std::int32_t a, int s);
     bool CollapseRoot();
     // Both
-    bool Journal(PageBuffer* pb) { return JournalPage(b_, *pb); }
+    // Called before a page is changed: its search aid no longer holds, also
+    // when the change stops half way.
+    bool Journal(PageBuffer* pb) {
+        InvalidatePrefixes(pb->Prefixes);
+        return JournalPage(b_, *pb);
+    }
     bool FinishInSaveMode();
 
     TIsamFileBlock& b_;

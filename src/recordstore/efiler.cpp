@@ -73,7 +73,7 @@ bool BeginOnKey(TIsamFileBlock* b, int k, bool write) {
 }
 
 void End(const TIsamFileBlock* b) {
-    if (b != nullptr && IsOpenBlock(b) && b->ReadOnly && IsamError == ErrGeneral) IsamError = ErrReadOnlyFileError;
+    if (IsamError == ErrGeneral && IsOpenBlock(b) && b->ReadOnly) IsamError = ErrReadOnlyFileError;
 }
 
 // Runs `step` with its failures ignored: the status is as it was before.

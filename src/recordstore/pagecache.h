@@ -13,20 +13,23 @@
 #pragma once
 
 #include "recordstore/btbase.h"
+#include "recordstore/keyprefix.h"
 
 #include <cstdint>
 
 namespace isam {
 
 struct PageBuffer {
-    PageBuffer* Prev = nullptr;
-    PageBuffer* Next = nullptr;
-    PageBuffer* HashNext = nullptr;   // the next held buffer in the same hash bucket
     TIsamFileBlock* Owner = nullptr;  // none: the buffer is free
     std::int32_t PageNr = 0;
     std::uint16_t KeyNr = 0;
     bool Dirty = false;
     bool JournalPending = false;
+    std::uint32_t Index = 0;  // the buffer's place in the pool
+    // The search aid of the page as it is, cleared by every change; placed
+    // before the page so that a search through it reads the buffer's first
+    // lines and not the page's.
+    KeyPrefixes Prefixes;
     TIsamPage Page;
 };
 
@@ -41,7 +44,11 @@ PageBuffer* GetPage(TIsamFileBlock& b, std::int32_t p, int k);
 // A newly allocated page of index k (from its free chain or appended) with
 // a buffer whose contents the caller fills; nullptr on failure.
 PageBuffer* NewPage(TIsamFileBlock& b, int k);
-inline void MarkDirty(PageBuffer* buf) { buf->Dirty = true; }
+// Called after the page was changed.
+inline void MarkDirty(PageBuffer* buf) {
+    buf->Dirty = true;
+    InvalidatePrefixes(buf->Prefixes);
+}
 // Puts the page on its index's free chain and frees the buffer.
 bool ReleasePage(TIsamFileBlock& b, PageBuffer* buf);
 bool WritePage(PageBuffer* buf, bool evicting);

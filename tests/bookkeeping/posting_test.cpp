@@ -70,6 +70,26 @@ TEST(SumGroupOf, TheFirstMatchingGroupWins) {
     EXPECT_EQ(bf::SumGroupOf("1400", info), 3);
 }
 
+// The split definitions are kept between calls; an edit of a definition in
+// the same record, also one that keeps its length, must be seen at once.
+TEST(SumGroupOf, AnEditedDefinitionIsSeenAtTheNextCall) {
+    bf::TBfInfoRec info;
+    std::memset(&info, 0, sizeof info);
+    info.grpDef[4] = "1000..1999";
+    EXPECT_EQ(bf::SumGroupOf("1500", info), 4);
+    info.grpDef[4] = "2000..2999";  // same length
+    EXPECT_EQ(bf::SumGroupOf("1500", info), 0);
+    EXPECT_EQ(bf::SumGroupOf("2500", info), 4);
+    info.grpDef[4] = "";
+    info.grpDef[7] = "2500";
+    EXPECT_EQ(bf::SumGroupOf("2500", info), 7);
+    bf::TBfInfoRec other;
+    std::memset(&other, 0, sizeof other);
+    other.grpDef[1] = "2500";
+    EXPECT_EQ(bf::SumGroupOf("2500", other), 1);
+    EXPECT_EQ(bf::SumGroupOf("2500", info), 7);
+}
+
 // Buffers prepared as after the start of the bookkeeping, without the store.
 class PostingBuffers : public ::testing::Test {
 protected:

@@ -64,6 +64,29 @@ TEST(Real48, ExponentZeroIsZeroWhateverTheOtherBytes) {
     EXPECT_EQ(bf::Real48ToDouble(FromBytes({0x00, 0x12, 0x34, 0x56, 0x78, 0x9A})), 0.0);
 }
 
+// Every exponent byte, both signs and fractions with the lowest, the highest
+// and scattered bits set read back as sign * (1 + fraction / 2^39) * 2^(e - 129),
+// and write back to the same bytes.
+TEST(Real48, EveryExponentAndSignReadsBackExactlyAndRoundTrips) {
+    const std::uint64_t fractions[] = {0, 1, 0x40'0000'0000 >> 1, 0x7F'FFFF'FFFF, 0x12'3456'789A, 0x55'5555'5555};
+    for (int e = 1; e <= 255; ++e) {
+        for (std::uint64_t f : fractions) {
+            for (bool negative : {false, true}) {
+                Bytes b{static_cast<std::uint8_t>(e)};
+                std::uint64_t rest = f;
+                for (std::size_t i = 1; i <= 5; ++i, rest >>= 8) b[i] = static_cast<std::uint8_t>(rest & 0xFF);
+                if (negative) b[5] |= 0x80;
+                const double magnitude = std::ldexp(1.0 + std::ldexp(static_cast<double>(f), -39), e - 129);
+                const double value = bf::Real48ToDouble(FromBytes(b));
+                ASSERT_EQ(value, negative ? -magnitude : magnitude) << "e=" << e << " f=" << f;
+                bf::Real48 back;
+                ASSERT_TRUE(bf::DoubleToReal48(value, back)) << "e=" << e << " f=" << f;
+                EXPECT_EQ(BytesOf(back), b) << "e=" << e << " f=" << f;
+            }
+        }
+    }
+}
+
 TEST(Real48, TwoDecimalAmountsSurviveARoundTripToTheCent) {
     // Every cent amount up to 100 million and back prints the same with two
     // decimals; the 39-bit fraction holds about 11 decimal digits.
