@@ -132,7 +132,9 @@ TEST_P(CheckerOnEngineBlocks, FindsTheBlockSound) {
     // 63 full leaves under a full root hold 3968 entries; more need a third level.
     if (live > 3968) EXPECT_GE(report.indexes[0].height, 3);
     // Merges give pages back; with every entry gone every page is free.
-    if (s.deleted > 0 && s.addedAgain == 0) EXPECT_GT(report.indexes[0].freePages, 0);
+    if (s.deleted > 0 && s.addedAgain == 0) {
+        EXPECT_GT(report.indexes[0].freePages, 0);
+    }
     if (live == 0) {
         EXPECT_EQ(report.indexes[0].height, 0);
         EXPECT_EQ(report.indexes[0].freePages, report.indexes[0].pages);

@@ -235,7 +235,9 @@ void ModelTest::checkAgainstModel() {
     }
     if (!GetParam().saveMode) reopen();  // without journal the files are whole only after a close
     ExpectSoundStore(dataFile(), indexFile());
-    if (GetParam().saveMode) EXPECT_EQ(FileSizeOf(journalFile()), 1);
+    if (GetParam().saveMode) {
+        EXPECT_EQ(FileSizeOf(journalFile()), 1);
+    }
 }
 
 TEST_P(ModelTest, MixedOperationsMatchTheModel) {
