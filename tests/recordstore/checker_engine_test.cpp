@@ -130,7 +130,9 @@ TEST_P(CheckerOnEngineBlocks, FindsTheBlockSound) {
     ASSERT_EQ(report.indexes.size(), 2u);
     for (const isam::CheckIndexStats& x : report.indexes) EXPECT_EQ(x.entries, live) << "index " << x.number;
     // 63 full leaves under a full root hold 3968 entries; more need a third level.
-    if (live > 3968) EXPECT_GE(report.indexes[0].height, 3);
+    if (live > 3968) {
+        EXPECT_GE(report.indexes[0].height, 3);
+    }
     // Merges give pages back; with every entry gone every page is free.
     if (s.deleted > 0 && s.addedAgain == 0) {
         EXPECT_GT(report.indexes[0].freePages, 0);
