@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabBar>
@@ -47,6 +48,13 @@ public:
         return pictureAnswer;
     }
 };
+
+// The dialog reads the setup from its slot: put the one in memory there.
+void SaveCurrentReportSetup() {
+    QVERIFY(frame::EnvFileOpen());
+    QVERIFY(frame::ReportEnvWrite(frame::Env().currentReportEnv));
+    frame::EnvFileClose();
+}
 
 }  // namespace
 
@@ -136,6 +144,7 @@ void KonfigDialogTest::aCancelledFontDialogStillWritesTheOtherValues() {
 
 void KonfigDialogTest::aCancelledPictureDialogClearsTheFileAndShowsTheBuiltInPicture() {
     frame::CurrentReportEnv().pictures[3].fileName.set("/finns/inte/bild.jpg");
+    SaveCurrentReportSetup();
     dialog_ = open();
     auto* picture = find<QLabel>("PrBild3");
     QTest::mouseClick(picture, Qt::LeftButton);
@@ -149,6 +158,7 @@ void KonfigDialogTest::missingAndUnreadablePictureFiles() {
     std::ofstream(broken) << "detta är ingen bild";
     frame::CurrentReportEnv().pictures[1].fileName.set((home_->root() / "borta.png").string());
     frame::CurrentReportEnv().pictures[2].fileName.set(broken);
+    SaveCurrentReportSetup();
     text::SetLastMessage("");
     const unsigned serial = text::LastMessageSerial();
     dialog_ = open();
