@@ -154,6 +154,7 @@ std::vector<std::string> printerNames() {
 
 TEKonfigDlg::TEKonfigDlg(QWidget* owner, KonfigDialogs& dialogs) : TEDialog(owner), dialogs_(dialogs) {
     setObjectName("TEKonfigDlg");
+    messageSerial_ = text::LastMessageSerial();  // only what happens from now on reaches the status bar
     setWindowTitle(QStringLiteral("inställningar"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     StatusBar1->setObjectName("StatusBarEKonfig");
