@@ -220,7 +220,7 @@ double closingBalance(double inSaldo, const KontoRec& k) {
 // The closing balance a line would give its account must be storable too.
 bool checkClosingBalance(const PlanLine& p, std::int64_t number, std::string& error) {
     std::int32_t rec = 0;
-    if (!findAccount(p.bet, rec) || FitsReal48(closingBalance(p.inSaldo, Konto))) return true;
+    if (!findAccount(p.bet, rec) || AmountWritable(closingBalance(p.inSaldo, Konto))) return true;
     error = lineRef(number) + ": kontot " + p.bet + " f\xE5r ett f\xF6r stort saldo, inget importerat!";
     return false;
 }
@@ -332,7 +332,7 @@ AmountParse ParseAmount(const std::string& textIn, double& value) {
     }
     if (ec != std::errc()) return AmountParse::NotANumber;
     v = negative ? -v : v;
-    if (!FitsReal48(v)) return AmountParse::TooLarge;
+    if (!AmountWritable(v)) return AmountParse::TooLarge;
     value = v;
     return AmountParse::Ok;
 }

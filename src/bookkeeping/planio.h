@@ -41,7 +41,8 @@ bool ImportPlan(ImportBalance mode, const std::string& fileName);
 // An amount as the export files and templates write it: optional blanks and
 // sign, digits with an optional "." and decimals, an optional exponent.
 enum class AmountParse { Ok, Empty, NotANumber, TooLarge };
-// Empty gives 0. TooLarge: the value cannot be stored (magnitude 2^127 or more).
+// Empty gives 0. TooLarge: the value cannot be kept as an amount, because a
+// Real48 cannot hold it or the exports could not write it (AmountWritable).
 AmountParse ParseAmount(const std::string& textIn, double& value);
 
 }  // namespace bf

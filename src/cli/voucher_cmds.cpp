@@ -115,7 +115,7 @@ int VoucherPost(Context& ctx) {
     if (rows.empty()) return Usage("voucher post kräver minst en rad");
     if (rows.size() > static_cast<std::size_t>(bf::MaxVoucherRows)) return Usage("en verifikation har högst 100 rader");
     return RunOnBase(ctx, {}, [&] {
-        bf::VoucherEntry entry;
+        bf::VoucherEntry entry(bf::PostingMode::AtOk);
         entry.setVoucherText(Ansi(voucherText));
         for (const RowArg& row : rows) {
             entry.setAccount(AccountKey(row.account));

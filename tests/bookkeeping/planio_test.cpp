@@ -278,8 +278,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PlanIo, AClosingBalanceThatCannotBeStoredRefusesTheFile) {
     AddAccount("1910", "Kassa");
-    setMovements("1910", 0x1p126, 0.0);
-    writeFile("big.bfr", "2010,Ny,,,1.00,,\r\n1910,Kassa,,,1.0e38,,\r\n");
+    setMovements("1910", 6e27, 0.0);
+    writeFile("big.bfr", "2010,Ny,,,1.00,,\r\n1910,Kassa,,,6.0e27,,\r\n");
     EXPECT_FALSE(bf::ImportPlan(ImportBalance::Opening, path("big.bfr")));
     EXPECT_EQ(text::LastMessage(), Ansi("Rad 2: kontot 1910 får ett för stort saldo, inget importerat!"));
     EXPECT_EQ(accountsInUse(), 1);
@@ -413,7 +413,11 @@ TEST(ParseAmount, Table) {
         {"   ", bf::AmountParse::Empty, 0.0},     {"1,5", bf::AmountParse::NotANumber, 0.0},
         {"1 000", bf::AmountParse::NotANumber, 0.0}, {"0x10", bf::AmountParse::NotANumber, 0.0},
         {"nan", bf::AmountParse::NotANumber, 0.0}, {"-", bf::AmountParse::NotANumber, 0.0},
-        {"1e38", bf::AmountParse::Ok, 1e38},      {"2e38", bf::AmountParse::TooLarge, 0.0},
+        {"1e38", bf::AmountParse::TooLarge, 0.0}, {"2e38", bf::AmountParse::TooLarge, 0.0},
+        // The largest amounts whose text the exports can write, with a sign.
+        {"9999999999990000000000000000.00", bf::AmountParse::Ok, 9.99999999999e27},
+        {"-9.99999999999e27", bf::AmountParse::Ok, -9.99999999999e27},
+        {"1e28", bf::AmountParse::TooLarge, 0.0}, {"-1e28", bf::AmountParse::TooLarge, 0.0},
     };
     for (const AmountCase& c : cases) {
         double v = -1;

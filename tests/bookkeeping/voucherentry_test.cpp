@@ -198,7 +198,10 @@ TEST_F(Entry, ARefusedRowBeepsNamesTheFaultAndChangesNothing) {
         {"5010", "+", "", "ange en giltig summa med numerer (0.00)", EntryField::Amount},
         {"5010", "+", "0x10", "ange en giltig summa med numerer (0.00)", EntryField::Amount},
         {"5010", "+", "nan", "ange en giltig summa med numerer (0.00)", EntryField::Amount},
-        {"5010", "+", "-3,25", "ange en giltig summa med numerer (0.00)", EntryField::Amount},
+        {"5010", "+", "- 3,25", "ange en giltig summa med numerer (0.00)", EntryField::Amount},
+        // Beyond about 1e28 the exports could not write the amount.
+        {"5010", "+", "1e28", "beloppet är för stort, det kan inte lagras", EntryField::Amount},
+        {"5010", "-", "-1.5e28", "beloppet är för stort, det kan inte lagras", EntryField::Amount},
         {"5010", "+", "1e40", "beloppet är för stort, det kan inte lagras", EntryField::Amount},
         {"5010", "-", "1e39", "beloppet är för stort, det kan inte lagras", EntryField::Amount},
     };
