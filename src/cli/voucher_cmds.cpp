@@ -163,7 +163,20 @@ int PlanImport(Context& ctx) {
     std::string file;
     if (!TakeFileArgument(ctx, file)) return Usage("plan import kräver en fil");
     const bf::ImportBalance mode = opening ? bf::ImportBalance::Opening : bf::ImportBalance::Closing;
-    return RunOnBase(ctx, {}, [&] { return Outcome(bf::ImportPlan(mode, file)); });
+    return RunOnBase(ctx, {}, [&] {
+        bf::PlanImportResult result;
+        const bool complete = bf::ImportPlan(mode, file, &result);
+        // A refused file says why in the message line; nothing was imported.
+        if (!complete && result.leftOut.empty()) return Failed();
+        // Every comment line of the file, each account left out and the closing
+        // line; an import that left accounts out fails, with its accounts and
+        // the closing line on standard error too.
+        for (const std::string& line : bf::PlanImportReportLines(result)) {
+            std::cout << text::AnsiToUtf8(line) << "\n";
+            if (!complete && line.rfind(";", 0) != 0) PrintError(line);
+        }
+        return complete ? ExitOk : ExitFailed;
+    });
 }
 
 int VouchersExport(Context& ctx) {

@@ -365,11 +365,21 @@ TEST_F(PlanIo, ImportWithoutAnOpenBaseSaysSo) {
 TEST_F(PlanIo, NewAccountsStopAtTheLimitButExistingOnesAreUpdated) {
     for (int i = 0; i <= bf::MaxAccountsBeforeAdd; ++i) AddAccount(text::IntStrZero(1000 + i, 4), "k");
     ASSERT_EQ(accountsInUse(), bf::MaxAccountsBeforeAdd + 1);
-    writeFile("in.bfr", "9999,Ny,,,1.00\r\n1000,Gammal,,,2.00\r\n");
-    ASSERT_TRUE(bf::ImportPlan(ImportBalance::Opening, path("in.bfr")));
+    writeFile("in.bfr", "; plan 2025\r\n9999,Ny,,,1.00\r\n1000,Gammal,,,2.00\r\n; slut\r\n9998,Ny,,,1.00\r\n");
+    // Left out accounts make the import fail although the rest was imported.
+    bf::PlanImportResult result;
+    EXPECT_FALSE(bf::ImportPlan(ImportBalance::Opening, path("in.bfr"), &result));
     EXPECT_FALSE(FindAccount("9999"));
     EXPECT_EQ(balancesOf("1000").inSaldo, 2.0);
     EXPECT_EQ(accountsInUse(), bf::MaxAccountsBeforeAdd + 1);
+    EXPECT_EQ(result.changed, 1);
+    EXPECT_EQ(result.added, 0);
+    const std::string closing = "Import klar!! Antal rader:     5, 2 konton ej importerade: 9999, 9998!";
+    EXPECT_EQ(text::LastMessage(), closing);
+    const std::vector<std::string> expected = {
+        "; plan 2025", "; slut", Ansi("Konto 9999 ej importerat: Max antal konton uppnått kan ej addera!"),
+        Ansi("Konto 9998 ej importerat: Max antal konton uppnått kan ej addera!"), closing};
+    EXPECT_EQ(bf::PlanImportReportLines(result), expected);
 }
 
 // A progress window whose "avbryt" is already pressed.
