@@ -160,6 +160,11 @@ bool SaveMonthSums();
 
 bool OpenBaseFile();
 void CloseBaseFile();
+// The last OpenBaseFile failed because another program holds the base file
+// (it is locked), not because it is missing; the text says so and names the
+// holder when the system tells it.
+bool BaseFileInUse();
+std::string BaseFileInUseText();
 bool OpenBase();
 void CloseBase();
 bool CreateBaseFiles();
