@@ -8,7 +8,7 @@
 
 #include "bookkeeping/baseops.h"
 #include "bookkeeping/bfdata.h"
-#include "frame/glodefs.h"
+#include "config/glodefs.h"
 #include "platform/filelocks.h"
 #include "recordstore/reindex.h"
 #include "text/codepage.h"
