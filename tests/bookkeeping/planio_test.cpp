@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -433,6 +434,53 @@ TEST(ParseAmount, Table) {
         double v = -1;
         EXPECT_EQ(bf::ParseAmount(c.text, v), c.result) << c.text;
         EXPECT_EQ(v, c.value) << c.text;
+    }
+}
+
+// Every amount the program accepts is written so that reading it back gives
+// the same stored bytes: cents, negative amounts, the largest ones.
+TEST_F(PlanIo, EveryAcceptedAmountSurvivesExportAndImportExactly) {
+    const double amounts[] = {0.01, -0.07, 1234.5, -80.0, 19160.82, 123456789012.34, -4.2e20, 9.99999999999e27,
+                              -9.99999999999e27};
+    std::vector<std::string> bets;
+    for (double a : amounts) {
+        bets.push_back(text::IntStrZero(1000 + static_cast<int>(bets.size()), 4));
+        AddAccount(bets.back(), "k", a);
+        ASSERT_TRUE(FindAccount(bets.back()));
+        const std::int32_t rec = bf::KontoState.rec;
+        ASSERT_TRUE(bf::SetAmount(bf::Konto.budget, -a));
+        const double debet = std::fabs(a) < 1e27 ? a / 3 : 0.0;  // the closing balance is a sum
+        ASSERT_TRUE(bf::SetAmount(bf::Konto.debet, debet));
+        ASSERT_TRUE(bf::SetAmount(bf::Konto.utSaldo, a + std::fabs(debet)));
+        ASSERT_TRUE(bf::KontoPut(rec));
+    }
+    auto stored = [&] {
+        std::vector<bf::KontoRec> recs;
+        for (const std::string& bet : bets) {
+            EXPECT_TRUE(FindAccount(bet));
+            recs.push_back(bf::Konto);
+        }
+        return recs;
+    };
+    const std::vector<bf::KontoRec> before = stored();
+    ASSERT_TRUE(bf::ExportPlan(path("plan.bfr")));
+    ASSERT_TRUE(bf::ImportPlan(ImportBalance::Opening, path("plan.bfr")));
+    std::vector<bf::KontoRec> after = stored();
+    for (std::size_t i = 0; i < bets.size(); ++i) {
+        SCOPED_TRACE(bets[i]);
+        EXPECT_EQ(std::memcmp(&after[i].inSaldo, &before[i].inSaldo, sizeof(bf::Real48)), 0);
+        EXPECT_EQ(std::memcmp(&after[i].budget, &before[i].budget, sizeof(bf::Real48)), 0);
+    }
+    ASSERT_TRUE(bf::ImportPlan(ImportBalance::Closing, path("plan.bfr")));
+    after = stored();
+    for (std::size_t i = 0; i < bets.size(); ++i) {
+        SCOPED_TRACE(bets[i]);
+        // Rounded to the cent shown, except where a Real48 holds no cents.
+        const double closing = Amount(before[i].utSaldo);
+        const double expected = std::fabs(closing) < 1e12 ? std::round(closing * 100) / 100 : closing;
+        bf::Real48 r{};
+        ASSERT_TRUE(bf::DoubleToReal48(expected, r));
+        EXPECT_EQ(std::memcmp(&after[i].inSaldo, &r, sizeof r), 0) << Amount(after[i].inSaldo) << " " << expected;
     }
 }
 
