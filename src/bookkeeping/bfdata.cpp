@@ -177,6 +177,10 @@ std::string AmountTooLargeText() {
 }
 
 bool AmountWritable(double v) {
+    // Below this every amount's text fits; the text is formed only above it,
+    // so that postings stay cheap.
+    constexpr double SurelyWritable = 1e27;
+    if (!(std::fabs(v) >= SurelyWritable)) return FitsReal48(v);
     Real48 stored{};
     if (!DoubleToReal48(v, stored)) return false;
     // The number texts show '*' for a value that does not fit.
