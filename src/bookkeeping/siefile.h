@@ -16,7 +16,8 @@
 //
 // A field holding blanks, tabs, quotes or braces (or nothing) is written in
 // double quotes, a quote inside it as \" (and a backslash that would
-// otherwise be read as one, as \\). An object list is written in braces,
+// otherwise be read as one, as \\; a control character such as a tab is
+// written as a blank). An object list is written in braces,
 // its items separated by blanks. Amounts have a point and up to two
 // decimals, a leading "-" when negative (debit positive, credit negative);
 // dates are yyyymmdd. The lines "{" and "}" open and close the rows of the
