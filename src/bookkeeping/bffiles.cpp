@@ -7,7 +7,7 @@
 
 #include "bookkeeping/baseops.h"
 #include "bookkeeping/bfdata.h"
-#include "frame/glodefs.h"
+#include "config/glodefs.h"
 #include "recordstore/reindex.h"
 #include "text/codepage.h"
 #include "text/messages.h"
