@@ -9,7 +9,7 @@
 
 #include "bookkeeping/bfdata.h"
 #include "bookkeeping/siefile.h"
-#include "settings/counters.h"
+#include "progress/counters.h"
 #include "text/codepage.h"
 #include "text/messages.h"
 #include "text/textutil.h"
