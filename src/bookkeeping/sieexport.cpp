@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bookkeeping/bfdata.h"
+#include "bookkeeping/fixtwalk.h"
 #include "bookkeeping/siefile.h"
 #include "progress/counters.h"
 #include "text/codepage.h"
@@ -61,14 +62,7 @@ private:
 
 std::vector<KontoRec> AllAccounts() {
     std::vector<KontoRec> accounts;
-    std::int32_t rec = 0;
-    bool exists = false, fileEnd = false;
-    KontoSelect(isam::ClearRtn, "", rec, exists, fileEnd);
-    for (;;) {
-        KontoSelect(isam::NextRtn, "", rec, exists, fileEnd);
-        if (fileEnd) break;
-        if (exists) accounts.push_back(Konto);
-    }
+    registers::WalkFixt(KontoSelect, [&accounts](std::int32_t) { accounts.push_back(Konto); });
     return accounts;
 }
 
@@ -122,21 +116,19 @@ bool WriteVoucher(SieWriter& w, const TVerRec& v, std::string& why) {
 
 bool WriteVouchers(SieWriter& w, int& count, std::string& why) {
     const std::int32_t inUse = VerFile ? isam::UsedRecs(VerFile) : 0;
-    std::int32_t rec = 0;
-    bool exists = false, fileEnd = false;
-    VerSelect(isam::ClearRtn, "", rec, exists, fileEnd);
-    for (;;) {
-        VerSelect(isam::NextRtn, "", rec, exists, fileEnd);
-        if (fileEnd) return true;
-        if (!exists) continue;
-        if (!WriteVoucher(w, Ver, why)) return false;
+    bool ok = true;
+    registers::WalkFixt(VerSelect, [&](std::int32_t) {
+        if (!ok) return;
+        ok = WriteVoucher(w, Ver, why);
+        if (!ok) return;
         ++count;
         settings::CounterText(2, "Verifikation " + text::IntStr(count, 4) + " [" + text::IntStr(inUse, 4) + "]");
         if (settings::CounterCancelled()) {
             why = A("SIE-exporten avbruten, ingen fil skriven");
-            return false;
+            ok = false;
         }
-    }
+    });
+    return ok;
 }
 
 // Writes the text under a work name and renames it into place.

@@ -363,12 +363,7 @@ bool PostVoucher(const SieVoucher& v) {
 // when the import made that too; then the base current before is opened.
 void RemoveBase(int k, bool baseFileMade, int previous) {
     CloseBase();
-    isam::DeleteFileBlock(BaseFileName(KontoFileStem, k));
-    isam::DeleteFileBlock(BaseFileName(VerFileStem, k));
-    isam::DeleteFileBlock(BaseFileName(SumsFileStem, k));
-    isam::DeleteRec(InfoFile, k);
-    RefreshInfoCounts();
-    SetCurrentBase(0);
+    detail::RemoveBaseAndFiles(k);
     if (baseFileMade) {
         CloseBaseFile();
         isam::DeleteFileBlock(DataFileName(BaseFileStem));

@@ -16,22 +16,15 @@ namespace cli::bk {
 
 namespace {
 
-// The file name given as the only argument.
-bool TakeFile(Context& ctx, std::string& file) {
-    if (ctx.args.size() != 1 || ctx.args.front().empty() || ctx.args.front()[0] == '-') return false;
-    file = ctx.args.front();
-    return true;
-}
-
 int SieExport(Context& ctx) {
     std::string file;
-    if (!TakeFile(ctx, file)) return Usage("sie export kräver en fil");
+    if (!TakeFileArgument(ctx, file)) return Usage("sie export kräver en fil");
     return RunOnBase(ctx, {}, [&file] { return Outcome(bf::ExportSie(file)); });
 }
 
 int SieImport(Context& ctx) {
     std::string file;
-    if (!TakeFile(ctx, file)) return Usage("sie import kräver en SIE-fil");
+    if (!TakeFileArgument(ctx, file)) return Usage("sie import kräver en SIE-fil");
     return RunOnBase(ctx, {.needBase = false, .keepsSelection = true}, [&] {
         bf::SieImportSummary summary;
         switch (bf::ImportSie(file, &summary)) {

@@ -94,13 +94,6 @@ void PrintVoucher(const Context& ctx, const bf::TVerRec& v) {
     }
 }
 
-// The file name given as the only argument.
-bool TakeFileArgument(Context& ctx, std::string& file) {
-    if (ctx.args.size() != 1 || ctx.args.front().empty() || ctx.args.front()[0] == '-') return false;
-    file = ctx.args.front();
-    return true;
-}
-
 // ---- the commands --------------------------------------------------------------------
 
 int VoucherPost(Context& ctx) {

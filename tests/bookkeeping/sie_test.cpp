@@ -11,11 +11,13 @@
 
 #include "baseops_support.h"
 #include "bookkeeping/accountedit.h"
+#include "bookkeeping/fixtwalk.h"
 #include "bookkeeping/planio.h"
 #include "bookkeeping/siefile.h"
 #include "bookkeeping/sieexport.h"
 #include "bookkeeping/sieimport.h"
 #include "bookkeeping/startercharts.h"
+#include "recordstore/faultfs.h"
 #include "support/siereader.h"
 
 namespace {
@@ -74,37 +76,25 @@ protected:
     };
     std::map<std::string, AccountFigures> Accounts() {
         std::map<std::string, AccountFigures> out;
-        std::int32_t rec = 0;
-        bool exists = false, fileEnd = false;
-        bf::KontoSelect(isam::ClearRtn, "", rec, exists, fileEnd);
-        for (;;) {
-            bf::KontoSelect(isam::NextRtn, "", rec, exists, fileEnd);
-            if (fileEnd) break;
-            if (!exists) continue;
+        registers::WalkFixt(bf::KontoSelect, [&out](std::int32_t) {
             const bf::KontoRec& k = bf::Konto;
             out[k.Bet.str()] = {k.KTxt.str(), k.dkCh, bf::sie::CentsText(bf::sie::ToCents(bf::Amount(k.inSaldo))),
                                 bf::sie::CentsText(bf::sie::ToCents(bf::Amount(k.utSaldo)))};
-        }
+        });
         return out;
     }
 
     // Each voucher as "date|text|account side amount|...".
     std::vector<std::string> Vouchers() {
         std::vector<std::string> out;
-        std::int32_t rec = 0;
-        bool exists = false, fileEnd = false;
-        bf::VerSelect(isam::ClearRtn, "", rec, exists, fileEnd);
-        for (;;) {
-            bf::VerSelect(isam::NextRtn, "", rec, exists, fileEnd);
-            if (fileEnd) break;
-            if (!exists) continue;
+        registers::WalkFixt(bf::VerSelect, [&out](std::int32_t) {
             const bf::TVerRec& v = bf::Ver;
             std::string s = std::to_string(v.verNr) + "|" + v.datum.str() + "|" + v.verText.str();
             for (int r = 1; r <= bf::RowCount(v); ++r)
                 s += "|" + std::to_string(v.konto[r]) + " " + v.sida[r] + " " +
                      bf::sie::CentsText(bf::sie::ToCents(bf::Amount(v.belopp[r])));
             out.push_back(s);
-        }
+        });
         return out;
     }
 };
@@ -377,6 +367,29 @@ TEST_F(Sie, EightBasesLeaveNoRoomAndNothingIsCreated) {
     EXPECT_NE(text::AnsiToUtf8(text::LastMessage()).find("Max antal bokföringar"), std::string::npos);
     bf::CloseBase();
     EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(Sie, AStoreFailureMidwayRemovesTheNewBaseAgain) {
+    AddBase("Befintlig");
+    Write("in.se", OddFile());
+    isam::FaultInjectingFileSystem faults;
+    bool failed = false;
+    faults.setHook([&failed](const isam::FsEvent& e) {
+        // The first write of the new base's first voucher fails.
+        if (failed || e.kind != isam::FsWrite || e.path.find("Bf02.DAT") == std::string::npos) return isam::FsDecision{};
+        failed = true;
+        return isam::FsDecision{isam::FsAction::Fail, EIO};
+    });
+    isam::ScopedFileSystem installed(faults);
+    EXPECT_EQ(bf::ImportSie(Path("in.se")), bf::SieImportResult::Failed);
+    EXPECT_TRUE(failed);
+    EXPECT_NE(text::AnsiToUtf8(text::LastMessage()).find("ingen bokföring skapad"), std::string::npos)
+        << text::AnsiToUtf8(text::LastMessage());
+    EXPECT_EQ(bf::CurrentBase(), 1);
+    EXPECT_TRUE(bf::BaseOpen);
+    bf::RefreshInfoCounts();
+    EXPECT_EQ(bf::InfoUsedRecs, 1);
+    for (const std::string& name : bftest::FileNamesIn(dir.str())) EXPECT_EQ(name.find("02."), std::string::npos) << name;
 }
 
 // ---- the shipped charts ------------------------------------------------------------
