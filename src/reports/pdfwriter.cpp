@@ -94,8 +94,12 @@ private:
     // ---- output ----
     void line(const std::string& text) { IxportWriteLn(text); }
     void counted(const std::string& text) { IxportWriteLnCounted(text, streamBytes_); }
+    // Offsets count from the "%PDF" line, as readers take them when a line
+    // stands before it (the comment line of a name the export file helpers
+    // do not know as PDF, such as "X.PDF").
+    std::int64_t offset() const { return IxportBytesWritten() - headerOffset_; }
     void beginObject(int number) {
-        offsets_[number] = IxportBytesWritten();
+        offsets_[number] = offset();
         line(num(number) + " 0 obj");
     }
     void lengthObject(int number) {
@@ -107,6 +111,7 @@ private:
 
     // ---- 1. head ----
     void head() {
+        headerOffset_ = IxportBytesWritten();
         line("%PDF-1.4");
         beginObject(InfoObject);
         line("  << /Title (" + PdfEscape(grid_.caption()) + ")");
@@ -349,7 +354,7 @@ private:
     // The cross-reference table in subsections of consecutive objects, a
     // trailer with /Size and startxref, after the tail above.
     void crossReference() {
-        const long long start = IxportBytesWritten();
+        const long long start = offset();
         line("xref");
         line("0 1");
         line("0000000000 65535 f ");
@@ -386,6 +391,7 @@ private:
     int lastTextY_ = 0;
     int picX_ = 0, picY_ = 0, picRow_ = 0;
     std::int64_t streamBytes_ = 0;
+    std::int64_t headerOffset_ = 0;
     std::vector<int> pageObjects_;
     std::map<int, std::int64_t> offsets_;  // object number -> byte offset of "N 0 obj"
 };
