@@ -106,6 +106,23 @@ void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalI
     painter->restore();
 }
 
+// ---- GridCellDelegate ------------------------------------------------------------------
+
+void GridCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    painter->save();
+    const bool selected = (option.state & QStyle::State_Selected) != 0;
+    const QVariant background = index.data(Qt::BackgroundRole);
+    QColor fill = background.isValid() ? background.value<QColor>() : option.palette.color(QPalette::Base);
+    if (selected) fill = option.palette.color(QPalette::Highlight);
+    painter->fillRect(option.rect, fill);
+    painter->setClipRect(option.rect);
+    painter->setFont(option.font);
+    painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+    painter->drawText(option.rect.adjusted(GridTextInset, GridTextInset, 0, 0), Qt::AlignLeft | Qt::AlignTop,
+                      index.data(Qt::DisplayRole).toString());
+    painter->restore();
+}
+
 // ---- Tgridform ------------------------------------------------------------------------
 
 Tgridform::Tgridform(QWidget* owner, std::shared_ptr<GridModel> grid)
@@ -132,6 +149,7 @@ void Tgridform::buildControls() {
     estringgrid_->setHorizontalHeader(new GridHeader(estringgrid_));
     estringgrid_->horizontalHeader()->setFont(GridFont());
     estringgrid_->setModel(model_);
+    estringgrid_->setItemDelegate(new GridCellDelegate(estringgrid_));
     estringgrid_->verticalHeader()->hide();
     estringgrid_->setShowGrid(true);
     estringgrid_->setSelectionMode(QAbstractItemView::ContiguousSelection);
