@@ -47,7 +47,6 @@ public:
     void show(void* owner, std::shared_ptr<GridModel> grid) override {
         auto* w = new Tgridform(static_cast<QWidget*>(owner), std::move(grid));
         w->show();
-        w->raise();
         w->activateWindow();
     }
 };
