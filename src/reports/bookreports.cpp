@@ -822,12 +822,20 @@ bool PrintReport(ReportKind kind, ReportWriter& w, const ReportRun& run, const s
 
 // ---- choices for the command line ----------------------------------------------------
 
+namespace {
+std::string trimmed(const std::string& s) {
+    const std::size_t a = s.find_first_not_of(' ');
+    if (a == std::string::npos) return "";
+    return s.substr(a, s.find_last_not_of(' ') - a + 1);
+}
+}  // namespace
+
 bool ParseNumberRanges(const std::string& list, std::vector<std::pair<long, long>>& out) {
     out.clear();
     std::size_t start = 0;
     while (start <= list.size()) {
         const std::size_t comma = list.find(',', start);
-        const std::string part = text::TrimBlanks(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        const std::string part = trimmed(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
         const std::size_t dash = part.find('-', 1);
         auto number = [](const std::string& s, long& v) {
             if (s.empty() || s.size() > 9 || s.find_first_not_of("0123456789") != std::string::npos) return false;
@@ -838,7 +846,7 @@ bool ParseNumberRanges(const std::string& list, std::vector<std::pair<long, long
         if (dash == std::string::npos) {
             if (!number(part, a)) return false;
             b = a;
-        } else if (!number(text::TrimBlanks(part.substr(0, dash)), a) || !number(text::TrimBlanks(part.substr(dash + 1)), b) ||
+        } else if (!number(trimmed(part.substr(0, dash)), a) || !number(trimmed(part.substr(dash + 1)), b) ||
                    b < a) {
             return false;
         }
