@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <fstream>
 
-#include "reports/jpegcodec.h"
+#include "reports/jpegencode.h"
 #include "text/codepage.h"
 #include "text/messages.h"
 

@@ -14,7 +14,7 @@
 #include "config/programinfo.h"
 #include "exchange/ixport.h"
 #include "reports/gridexport.h"
-#include "reports/jpegcodec.h"
+#include "reports/jpegencode.h"
 #include "text/tider.h"
 
 namespace reports {

@@ -8,7 +8,7 @@
 
 #include "exchange/ixport.h"
 #include "reports/gridpicture.h"
-#include "reports/jpegcodec.h"
+#include "reports/reportpictures.h"
 #include "reports_testsupport.h"
 #include "text/codepage.h"
 #include "text/messages.h"

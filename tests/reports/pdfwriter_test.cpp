@@ -10,7 +10,9 @@
 #include <regex>
 
 #include "exchange/ixport.h"
-#include "reports/jpegcodec.h"
+#include <fstream>
+
+#include "reports/reportpictures.h"
 #include "reports_testsupport.h"
 
 namespace {
@@ -102,7 +104,7 @@ TEST_F(PdfWriter, FontSize8GivesBig10Small6AndSteps13And10FromTheFirstLineDown) 
 }
 
 TEST_F(PdfWriter, EveryLengthObjectHoldsTheExactSizeOfItsStream) {
-    setup.pictures.push_back({0, 3, reports::BuiltInPicture(0)});
+    setup.pictures.push_back({0, 3, reports::BuiltinPicture(0)});
     const auto objects = Objects(write(ThreeColumns(150)));
     int streams = 0;
     for (const auto& [number, body] : objects) {
@@ -145,7 +147,7 @@ TEST_F(PdfWriter, TwoHundredRowsOnA792PointPageBreakAt4StepsFromTheBottomWithThe
 }
 
 TEST_F(PdfWriter, QpdfFindsNoFaultAndPdftotextReadsEveryCell) {
-    setup.pictures.push_back({1, 4, reports::BuiltInPicture(1)});
+    setup.pictures.push_back({1, 4, reports::BuiltinPicture(1)});
     GridModel g = ThreeColumns(120);
     g.gridcellln("A&B<C> (x)");
     const std::string path = dir.file("check.pdf");
@@ -165,31 +167,34 @@ TEST_F(PdfWriter, QpdfFindsNoFaultAndPdftotextReadsEveryCell) {
 }
 
 TEST_F(PdfWriter, EndPicturesBecomeJpegImagesPlacedRightToLeftBelowTheLastLine) {
-    setup.pictures.push_back({0, 4, reports::BuiltInPicture(0)});
-    setup.pictures.push_back({2, 4, reports::BuiltInPicture(2)});
+    setup.pictures.push_back({0, 4, reports::BuiltinPicture(0)});
+    setup.pictures.push_back({2, 4, reports::BuiltinPicture(2)});
     setup.bold = true;
     const auto objects = Objects(write(ThreeColumns(3)));
     EXPECT_NE(objects.at(2).find("               /Im1 18 0 R\r\n               /Im3 19 0 R\r\n"), std::string::npos);
     const std::string& image = objects.at(18);
-    EXPECT_NE(image.find("   /Width 96\r\n   /Height 64\r\n   /ColorSpace /DeviceRGB\r\n   /BitsPerComponent 8\r\n"
-                         "   /Filter /DCTDecode\r\n"),
+    const platform::Picture builtin = reports::BuiltinPicture(0);
+    EXPECT_NE(image.find("   /Width " + std::to_string(builtin.width) + "\r\n   /Height " + std::to_string(builtin.height) +
+                         "\r\n   /ColorSpace /DeviceRGB\r\n   /BitsPerComponent 8\r\n   /Filter /DCTDecode\r\n"),
               std::string::npos);
     std::smatch m;
     ASSERT_TRUE(std::regex_search(image, m, std::regex("/Length (\\d+)\r\n")));
     const std::size_t start = image.find("stream\r\n") + 8;
+    const std::string jpeg = dir.file("image.jpg");
+    std::ofstream(jpeg, std::ios::binary) << image.substr(start, std::stoul(m[1]));
     platform::Picture decoded;
-    ASSERT_TRUE(reports::DecodeJpeg(image.substr(start, std::stoul(m[1])), decoded));
-    EXPECT_EQ(decoded.width, 96);
-    EXPECT_EQ(decoded.height, 64);
+    ASSERT_TRUE(reports::DecodeJpegFile(jpeg, decoded));
+    EXPECT_EQ(decoded.width, builtin.width);
+    EXPECT_EQ(decoded.height, builtin.height);
     EXPECT_NE(objects.at(15).find("/BaseFont /Courier-Bold\r\n"), std::string::npos);
 
     // The first page is object 20; its pictures: width W = 40 + columns,
-    // size (W - 8) / 4 / 96 of each picture, the first at the right edge.
+    // scaled by ((W - 8) div 4) / picture width, the first at the right edge.
     const std::string pictures = StreamData(objects.at(23));
     const GridModel g = ThreeColumns(3);
     const int pageWidth = 40 + g.totalWidth();
-    const double f = double((pageWidth - 8) / 4) / 96;
-    const int w = int(f * 96), h = int(f * 64);
+    const double f = double((pageWidth - 8) / 4) / builtin.width;
+    const int w = int(f * builtin.width), h = int(f * builtin.height);
     const int x = pageWidth - w - 2;
     EXPECT_EQ(pictures.substr(0, pictures.find("\r\n")), "  " + std::to_string(x) + " " + std::to_string(h + 2) + " m");
     EXPECT_NE(pictures.find("   /Im1 Do\r\n"), std::string::npos);
@@ -204,7 +209,7 @@ TEST_F(PdfWriter, EndPicturesBecomeJpegImagesPlacedRightToLeftBelowTheLastLine) 
 }
 
 TEST_F(PdfWriter, APictureThatDoesNotFitBelowTheTextIsLeftOutOfThatPage) {
-    setup.pictures.push_back({0, 1, reports::BuiltInPicture(0)});  // as wide as the page
+    setup.pictures.push_back({0, 1, reports::BuiltinPicture(0)});  // as wide as the page
     GridModel g = ThreeColumns(200);
     const auto objects = Objects(write(g));
     // Full pages leave no room: the picture stream of the first page is empty.

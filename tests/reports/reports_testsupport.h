@@ -63,7 +63,7 @@ inline CommandResult RunCommand(const std::string& commandLine) {
 // The golden file's bytes; with BF_UPDATE_GOLDEN=1 in the environment the
 // golden file is first replaced by `actual` (for a reviewed change).
 inline std::string Golden(const std::string& name, const std::string& actual) {
-    const std::string path = std::string(BF_REPORTS_GOLDEN) + "/" + name;
+    const std::string path = std::string(BF_GOLDEN_DIR) + "/" + name;
     if (const char* update = std::getenv("BF_UPDATE_GOLDEN"); update != nullptr && std::string(update) == "1") {
         std::ofstream(path, std::ios::binary) << actual;
     }
