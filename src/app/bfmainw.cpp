@@ -215,6 +215,8 @@ void TMainForm::FormCreate(const std::vector<std::string>& args) {
     ProgramInit(ThisProgramIndex);
     settings::InstallCountForms(this);
     reports::InstallGridWindows();
+    platform::printJobFactorySlot() = &printJobs_;
+    platform::pictureLoaderSlot() = &pictureLoader_;
     bf::SetUpdateMenusHook([this] { UpdateMenus(); });
     // The bookkeeping's dialogs are shown the way the frame shows its own.
     registers::SetModalRunner([this](QDialog& d) {
@@ -240,6 +242,8 @@ void TMainForm::FormDestroy() {
     bf::SetUpdateMenusHook({});
     registers::SetModalRunner({});
     reports::RemoveGridWindows();
+    if (platform::printJobFactorySlot() == &printJobs_) platform::printJobFactorySlot() = nullptr;
+    if (platform::pictureLoaderSlot() == &pictureLoader_) platform::pictureLoaderSlot() = nullptr;
     settings::RemoveCountForms();
     ProgramExit();
     TuloFormDestroy();

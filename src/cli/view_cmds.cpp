@@ -1,7 +1,8 @@
 // Commands of the group "view": the screen journal of one voucher and the
 // screen ledger of one account, as the grid windows show them, printed as a
 // table or written as the grid window's exports (HTML, XML with its
-// stylesheet beside it, PDF, JPEG): the same files as the window's buttons.
+// stylesheet beside it, PDF, JPEG) and printed through the report writer:
+// the same files and pages as the window's buttons.
 #include <iostream>
 
 #include <QJsonArray>
@@ -9,10 +10,13 @@
 
 #include "bookkeeping/bfdata.h"
 #include "cli/bookkeeping_cmds.h"
+#include "cli/printservices.h"
+#include "config/glodefs.h"
 #include "recordstore/efiler.h"
 #include "reports/grid.h"
 #include "reports/gridexport.h"
 #include "reports/gridpicture.h"
+#include "reports/gridprint.h"
 #include "reports/ledgerviews.h"
 #include "reports/pdfwriter.h"
 #include "text/codepage.h"
@@ -25,9 +29,12 @@ namespace {
 
 constexpr int AccountDigits = 4;
 
+// The window's buttons: the exports, and "skriv" on the PDF printer
+// (--print-pdf) or a printer (--printer).
 struct ExportFiles {
-    std::string html, xml, pdf, jpg;
-    bool any() const { return !html.empty() || !xml.empty() || !pdf.empty() || !jpg.empty(); }
+    std::string html, xml, pdf, jpg, printPdf, printer;
+    bool printing() const { return !printPdf.empty() || !printer.empty(); }
+    bool any() const { return !html.empty() || !xml.empty() || !pdf.empty() || !jpg.empty() || printing(); }
 };
 
 void TakeExportFiles(Context& ctx, ExportFiles& files) {
@@ -35,6 +42,8 @@ void TakeExportFiles(Context& ctx, ExportFiles& files) {
     ctx.takeOption("--xml", files.xml);
     ctx.takeOption("--pdf", files.pdf);
     ctx.takeOption("--jpg", files.jpg);
+    ctx.takeOption("--print-pdf", files.printPdf);
+    ctx.takeOption("--printer", files.printer);
 }
 
 // A cell's text without the blanks the grid puts around it.
@@ -72,6 +81,12 @@ bool WriteExports(const reports::GridModel& grid, const ExportFiles& files) {
     if (!files.pdf.empty() && !reports::WritePdfExport(grid, files.pdf, nullptr, reports::PdfSetupFromConfig()))
         return false;
     if (!files.jpg.empty() && !reports::WriteJpegExport(grid, files.jpg)) return false;
+    if (files.printing()) {
+        PrintServices printing;
+        const platform::PrintTarget target = PrintTargetFor(files.printPdf, files.printer);
+        reports::ReportWriter writer;
+        if (!reports::PrintGrid(writer, grid, frame::CurrentReportEnv(), &target)) return false;
+    }
     return true;
 }
 
@@ -102,6 +117,7 @@ int ViewGrundbok(Context& ctx) {
     if (!ctx.takeOption("--voucher", number)) return Usage("view grundbok kräver --voucher N");
     TakeExportFiles(ctx, files);
     if (!NoArgsLeft(ctx)) return ExitUsage;
+    if (!files.printPdf.empty() && !files.printer.empty()) return Usage("ange antingen --print-pdf eller --printer");
     bool ok = false;
     const std::int32_t n = bf::IntValue(number, &ok);
     if (!ok || n <= 0) return Usage("--voucher kräver ett verifikationsnummer");
@@ -122,6 +138,7 @@ int ViewHuvudbok(Context& ctx) {
     if (!ctx.takeOption("--account", typed)) return Usage("view huvudbok kräver --account BET");
     TakeExportFiles(ctx, files);
     if (!NoArgsLeft(ctx)) return ExitUsage;
+    if (!files.printPdf.empty() && !files.printer.empty()) return Usage("ange antingen --print-pdf eller --printer");
     bool number = false;
     const std::int32_t v = bf::IntValue(typed, &number);
     if (!number || v <= 0 || v >= 10000) return Usage("--account kräver ett kontonummer");
@@ -139,7 +156,7 @@ int ViewHuvudbok(Context& ctx) {
     });
 }
 
-const char kExportUsage[] = "[--html FIL] [--xml FIL] [--pdf FIL] [--jpg FIL]";
+const char kExportUsage[] = "[--html FIL] [--xml FIL] [--pdf FIL] [--jpg FIL] [--print-pdf FIL | --printer NAMN]";
 
 CommandRegistration grundbokReg{"view", "grundbok", std::string("--voucher N ") + kExportUsage,
                                 "visar en verifikation som i fönstret \"visa grundbok\"", &ViewGrundbok};

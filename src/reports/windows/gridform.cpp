@@ -14,9 +14,11 @@
 #include <QVBoxLayout>
 
 #include "bookkeeping/windows/bfpick.h"
+#include "config/glodefs.h"
 #include "exchange/ixport.h"
 #include "reports/gridexport.h"
 #include "reports/gridpicture.h"
+#include "reports/gridprint.h"
 #include "reports/ledgerviews.h"
 #include "reports/pdfwriter.h"
 #include "text/codepage.h"
@@ -240,7 +242,11 @@ bool Tgridform::chooseFile(const char* filter, const char* ext, std::string& pat
     return false;
 }
 
-void Tgridform::printBtnClick() { StatusBar1_->showMessage(Ui("ännu ej implementerat")); }
+void Tgridform::printBtnClick() {
+    ReportWriter writer;
+    PrintGrid(writer, *grid_, frame::CurrentReportEnv());
+    showMessage();
+}
 
 void Tgridform::webdokumenthtm1Click() {
     std::string path;

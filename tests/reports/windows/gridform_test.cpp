@@ -11,6 +11,8 @@
 
 #include "bookkeeping/windows/windowtestsupport.h"
 #include "exchange/ixport.h"
+#include "platform/recordingsurface.h"
+#include "platform/services.h"
 #include "reports/gridexport.h"
 #include "reports/gridpicture.h"
 #include "reports/pdfwriter.h"
@@ -168,11 +170,16 @@ private slots:
         QVERIFY(w->statusText().startsWith("Import/export av"));
     }
 
-    void printingSaysWhatItCannotYetDo() {
-        ShowGrid("skriv");
+    void printingGoesThroughTheReportWriterOnTheSetupsPrinter() {
+        platform::RecordingJobFactory factory;
+        platform::ScopedService<platform::PrintJobFactory> slot(platform::printJobFactorySlot(), &factory);
+        ShowGrid("skriv ut");
         reports::Tgridform* w = GridWindows().front();
         QTest::mouseClick(w->findChild<QPushButton*>("printBtn"), Qt::LeftButton);
-        QCOMPARE(w->statusText(), U("ännu ej implementerat"));
+        QCOMPARE(int(factory.recordings.size()), 1);
+        const std::vector<std::string> texts = factory.recordings.front()->texts();
+        for (const char* t : {"skriv ut", " ver   ", " A&B<C> (rad)   ", " 10.00   "})
+            QVERIFY2(std::find(texts.begin(), texts.end(), t) != texts.end(), t);
     }
 
     void theViewsOpenFromTheirPickersAndRefuseAnEmptyBase() {
