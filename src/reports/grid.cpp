@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "config/glodefs.h"
+#include "platform/services.h"
 #include "text/tider.h"
 
 namespace reports {
@@ -165,6 +166,7 @@ bool gridopen(void* owner, const std::string& caption) {
     f.grid = std::make_shared<GridModel>(caption, GridScaleFor(frame::FrameScale));
     f.owner = owner;
     text::PushCursor();
+    platform::activeCursor().set(platform::CursorBusy);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "config/glodefs.h"
+#include "platform/services.h"
 #include "reports/ledgerviews.h"
 #include "reports_testsupport.h"
 
@@ -130,10 +131,21 @@ TEST(GridOperations, EachOpenedGridGoesToThePresenterAtTheScaleOfTheWindows) {
     EXPECT_EQ(reports::FillingGrid(), nullptr);
 }
 
-TEST(GridOperations, WithoutAPresenterTheShownGridIsKeptForTheCaller) {
+class RecordingCursor : public platform::CursorService {
+public:
+    int current() const override { return shape; }
+    void set(int cursor) override { shape = cursor; }
+    int shape = platform::CursorArrow;
+};
+
+TEST(GridOperations, WithoutAPresenterTheShownGridIsKeptForTheCallerAndTheBusyCursorShowsWhileFilling) {
+    RecordingCursor cursor;
+    platform::ScopedService<platform::CursorService> guard{platform::services().cursor, &cursor};
     ASSERT_TRUE(reports::gridopen(nullptr, "kept"));
+    EXPECT_EQ(cursor.shape, platform::CursorBusy);
     reports::gridcellln("x");
     reports::gridshow();
+    EXPECT_EQ(cursor.shape, platform::CursorArrow);
     const auto grid = reports::TakeShownGrid();
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->cell(0, 0), " x   ");
