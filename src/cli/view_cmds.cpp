@@ -37,13 +37,20 @@ struct ExportFiles {
     bool any() const { return !html.empty() || !xml.empty() || !pdf.empty() || !jpg.empty() || printing(); }
 };
 
-void TakeExportFiles(Context& ctx, ExportFiles& files) {
+// Takes the command's one value option (its number), the output options and
+// nothing else; ExitOk, or ExitUsage with the reason said.
+int TakeViewOptions(Context& ctx, const char* option, const char* missing, std::string& value,
+                    ExportFiles& files) {
+    if (!ctx.takeOption(option, value)) return Usage(missing);
     ctx.takeOption("--html", files.html);
     ctx.takeOption("--xml", files.xml);
     ctx.takeOption("--pdf", files.pdf);
     ctx.takeOption("--jpg", files.jpg);
     ctx.takeOption("--print-pdf", files.printPdf);
     ctx.takeOption("--printer", files.printer);
+    if (!NoArgsLeft(ctx)) return ExitUsage;
+    if (!files.printPdf.empty() && !files.printer.empty()) return Usage("ange antingen --print-pdf eller --printer");
+    return ExitOk;
 }
 
 // A cell's text without the blanks the grid puts around it.
@@ -114,10 +121,8 @@ bool FindVoucher(std::int32_t number) {
 int ViewGrundbok(Context& ctx) {
     ExportFiles files;
     std::string number;
-    if (!ctx.takeOption("--voucher", number)) return Usage("view grundbok kräver --voucher N");
-    TakeExportFiles(ctx, files);
-    if (!NoArgsLeft(ctx)) return ExitUsage;
-    if (!files.printPdf.empty() && !files.printer.empty()) return Usage("ange antingen --print-pdf eller --printer");
+    if (const int usage = TakeViewOptions(ctx, "--voucher", "view grundbok kräver --voucher N", number, files))
+        return usage;
     bool ok = false;
     const std::int32_t n = bf::IntValue(number, &ok);
     if (!ok || n <= 0) return Usage("--voucher kräver ett verifikationsnummer");
@@ -135,10 +140,8 @@ int ViewGrundbok(Context& ctx) {
 int ViewHuvudbok(Context& ctx) {
     ExportFiles files;
     std::string typed;
-    if (!ctx.takeOption("--account", typed)) return Usage("view huvudbok kräver --account BET");
-    TakeExportFiles(ctx, files);
-    if (!NoArgsLeft(ctx)) return ExitUsage;
-    if (!files.printPdf.empty() && !files.printer.empty()) return Usage("ange antingen --print-pdf eller --printer");
+    if (const int usage = TakeViewOptions(ctx, "--account", "view huvudbok kräver --account BET", typed, files))
+        return usage;
     bool number = false;
     const std::int32_t v = bf::IntValue(typed, &number);
     if (!number || v <= 0 || v >= 10000) return Usage("--account kräver ett kontonummer");

@@ -20,8 +20,6 @@ constexpr std::size_t MaxEntityLen = 8;  // "&ouml;" .. "&quot;" and the like
 // The program's own name, Windows-1252.
 const std::string kProgramName = "bokf\xF6ringstulo";
 
-std::string ProgramIdText() { return frame::ProgramId.empty() ? frame::ProgramIdText : frame::ProgramId; }
-
 // Escaped for markup, then Swedish letters as named entities. The line
 // cut comes later, so no piece is lost in the middle.
 std::string HtmlText(const std::string& ansi) {
@@ -168,7 +166,7 @@ std::vector<std::string> XmlExportLines(const GridModel& grid, const std::string
 }
 
 std::vector<std::string> XslExportLines(const GridModel& grid) {
-    const std::string programId = ProgramIdText();
+    const std::string programId = frame::ProgramId;
     std::vector<std::string> lines;
     add(lines, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>");
     add(lines, "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">");

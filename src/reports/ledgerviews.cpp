@@ -25,8 +25,6 @@ bool IsCredit(char sign) { return sign == 'K' || sign == 'k' || sign == '-'; }
 
 std::string AccountKey(int account) { return text::IntStrZero(account, AccountWidth); }
 
-std::string ProgramIdText() { return frame::ProgramId.empty() ? frame::ProgramIdText : frame::ProgramId; }
-
 bool Refuse() {
     text::SetLastMessage(NotEnoughDataText);
     text::MsgCode(MessageLineOnly);
@@ -60,14 +58,14 @@ bool HuvudbokViewAvailable() { return HasRecords(bf::KontoFile) && HasRecords(bf
 
 std::string GrundbokCaption() {
     const bf::TVerRec& v = bf::Ver;
-    return JoinCut({ProgramIdText(), ": ", "grundbok: ", bf::BfInfo.namn.str(), ": verifikation ",
+    return JoinCut({frame::ProgramId, ": ", "grundbok: ", bf::BfInfo.namn.str(), ": verifikation ",
                     text::IntStr(v.verNr, VoucherNumberWidth), " ", v.datum.str(), " ", v.verText.str()},
                    {12, 22, 48, 63, 95, 96, 106, 107, 132});
 }
 
 std::string HuvudbokCaption() {
     const bf::KontoRec& k = bf::Konto;
-    return JoinCut({ProgramIdText(), ": ", "huvudbok: ", bf::BfInfo.namn.str(), ": ", k.Bet.str(), " ", k.KTxt.str()},
+    return JoinCut({frame::ProgramId, ": ", "huvudbok: ", bf::BfInfo.namn.str(), ": ", k.Bet.str(), " ", k.KTxt.str()},
                    {12, 22, 48, 50, 54, 55, 63});
 }
 

@@ -11,30 +11,18 @@
 #include <iterator>
 #include <string>
 
-#include <unistd.h>
-
+#include "bookkeeping/bftestsupport.h"
 #include "reports/grid.h"
 
 namespace reportstest {
 
+// A fresh folder under the test temporary folder, removed at the end.
 class TempFolder {
 public:
-    TempFolder() {
-        const std::filesystem::path base = std::filesystem::temp_directory_path();
-        for (int i = 0;; ++i) {
-            path_ = base / ("bfreports-" + std::to_string(::getpid()) + "-" + std::to_string(i));
-            std::error_code ec;
-            if (std::filesystem::create_directory(path_, ec)) break;
-        }
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
+    std::string file(const std::string& name) const { return dir_.str() + "/" + name; }
 
 private:
-    std::filesystem::path path_;
+    bftest::TempDir dir_;
 };
 
 inline std::string ReadBytes(const std::string& path) {
