@@ -4,6 +4,7 @@
 // stylesheet beside it, PDF, JPEG) and printed through the report writer:
 // the same files and pages as the window's buttons.
 #include <iostream>
+#include <optional>
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -81,15 +82,18 @@ void PrintGrid(const Context& ctx, const reports::GridModel& grid) {
     }
 }
 
-// Writes every export asked for; false at the first that fails.
+// Writes every export asked for; false at the first that fails. The PDF
+// and the print load the end pictures with the desktop's picture readers,
+// as the window does.
 bool WriteExports(const reports::GridModel& grid, const ExportFiles& files) {
+    std::optional<PrintServices> printing;
+    if (!files.pdf.empty() || files.printing()) printing.emplace();
     if (!files.html.empty() && !reports::WriteHtmlExport(grid, files.html, nullptr)) return false;
     if (!files.xml.empty() && !reports::WriteXmlExport(grid, files.xml, nullptr)) return false;
     if (!files.pdf.empty() && !reports::WritePdfExport(grid, files.pdf, nullptr, reports::PdfSetupFromConfig()))
         return false;
     if (!files.jpg.empty() && !reports::WriteJpegExport(grid, files.jpg)) return false;
     if (files.printing()) {
-        PrintServices printing;
         const platform::PrintTarget target = PrintTargetFor(files.printPdf, files.printer);
         reports::ReportWriter writer;
         if (!reports::PrintGrid(writer, grid, frame::CurrentReportEnv(), &target)) return false;
