@@ -319,6 +319,32 @@ void accountStatus(ReportWriter& w, std::size_t i, std::size_t n) {
     w.status(2, "Konto: " + bf::Konto.Bet.str());
 }
 
+// The start of an account's line: its number and, at 8, its name.
+void accountLineStart(ReportWriter& w, const bf::KontoRec& k) {
+    w.tab(1);
+    w.reserveLines("", 1);
+    w.write(k.Bet.str());
+    w.tab(8);
+    w.write(k.KTxt.str());
+}
+
+// A group of the result list or the balance report: its heading, then every
+// chosen account whose number lies in its range, read again from the file,
+// in the order chosen.
+template <typename Line>
+void groupAccounts(ReportWriter& w, const std::vector<std::int32_t>& records, const Range& range, Line line) {
+    w.reserveLines("", 1);
+    w.writeLine(range.heading);
+    const std::size_t n = records.size();
+    for (std::size_t i = 0; i < n && !w.aborted(); ++i) {
+        if (records[i] <= 0 || !readAccount(records[i])) continue;
+        const int number = accountNumber(bf::Konto);
+        if (number < range.from || number > range.to) continue;
+        accountStatus(w, i, n);
+        line(bf::Konto);
+    }
+}
+
 // Steps 1 to 5 of the account reports: data, printer, name, the
 // base-information block and the column headings.
 bool accountReportStart(ReportWriter& w, const ReportRun& run, const std::string& title, const char* name) {
@@ -565,11 +591,7 @@ bool KontoplanReport(ReportWriter& w, const ReportRun& run, const std::vector<st
         const bf::KontoRec& k = bf::Konto;
         opening += value(k.inSaldo);
         budget += value(k.budget);
-        w.tab(1);
-        w.reserveLines("", 1);
-        w.write(k.Bet.str());
-        w.tab(8);
-        w.write(k.KTxt.str());
+        accountLineStart(w, k);
         w.tab(24);
         w.write(amount(value(k.inSaldo)));
         w.tab(36);
@@ -669,27 +691,15 @@ bool ResultReport(ReportWriter& w, const ReportRun& run, const std::vector<std::
     const std::string today = text::DatePart(TodayPart);
     const std::string from = bf::BfInfo.fromDatum.str(), to = bf::BfInfo.tomDatum.str();
     ResultSums total, group, section;
-    const std::size_t n = accountRecords.size();
     for (int g = 0; g < 9 && !w.aborted(); ++g) {
         const Range& range = ResultGroups[g];
-        w.reserveLines("", 1);
-        w.writeLine(range.heading);
-        for (std::size_t i = 0; i < n && !w.aborted(); ++i) {
-            if (accountRecords[i] <= 0 || !readAccount(accountRecords[i])) continue;
-            const bf::KontoRec& k = bf::Konto;
-            const int number = accountNumber(k);
-            if (number < range.from || number > range.to) continue;
-            accountStatus(w, i, n);
+        groupAccounts(w, accountRecords, range, [&](const bf::KontoRec& k) {
             const double balance = value(k.utSaldo);
             const BudgetShareResult b = BudgetShare(value(k.budget), value(k.debet), value(k.kredit), today, from, to);
             total.add(balance, b);
             group.add(balance, b);
             section.add(balance, b);
-            w.tab(1);
-            w.reserveLines("", 1);
-            w.write(k.Bet.str());
-            w.tab(8);
-            w.write(k.KTxt.str());
+            accountLineStart(w, k);
             w.tab(34);
             w.write(amount(balance));
             if (b.share != 0) {
@@ -701,7 +711,7 @@ bool ResultReport(ReportWriter& w, const ReportRun& run, const std::vector<std::
                 w.write(amount(b.deviationKronor));
             }
             w.writeLine("");
-        }
+        });
         resultSubtotal(w, range.label, group);
         if (g == 2) {
             group = section;
@@ -728,26 +738,14 @@ bool BalansReport(ReportWriter& w, const ReportRun& run, const std::vector<std::
     BaseInfoBlock(w);
     columnHeadings(w, {{1, "Konto"}, {8, "Namn.."}, {38, "inSaldo..."}, {50, "Saldo....."}, {62, "utSaldo..."}});
     BalanceSums total, group, snapshot;
-    const std::size_t n = accountRecords.size();
     for (int g = 0; g < 5 && !w.aborted(); ++g) {
         const Range& range = BalanceGroups[g];
-        w.reserveLines("", 1);
-        w.writeLine(range.heading);
-        for (std::size_t i = 0; i < n && !w.aborted(); ++i) {
-            if (accountRecords[i] <= 0 || !readAccount(accountRecords[i])) continue;
-            const bf::KontoRec& k = bf::Konto;
-            const int number = accountNumber(k);
-            if (number < range.from || number > range.to) continue;
-            accountStatus(w, i, n);
+        groupAccounts(w, accountRecords, range, [&](const bf::KontoRec& k) {
             const double opening = value(k.inSaldo);
             const double change = std::fabs(value(k.debet)) - std::fabs(value(k.kredit));
             total.add(opening, change);
             group.add(opening, change);
-            w.tab(1);
-            w.reserveLines("", 1);
-            w.write(k.Bet.str());
-            w.tab(8);
-            w.write(k.KTxt.str());
+            accountLineStart(w, k);
             w.tab(38);
             w.write(amount(opening));
             w.tab(50);
@@ -755,7 +753,7 @@ bool BalansReport(ReportWriter& w, const ReportRun& run, const std::vector<std::
             w.tab(62);
             w.write(amount(opening + change));
             w.writeLine("");
-        }
+        });
         w.reserveLines("", 2);
         balanceLine(w, range.label, group);
         w.writeLine("");
