@@ -92,34 +92,42 @@ const std::unordered_map<int, std::string>* journalAccounts = nullptr;
 
 // ---- the ledger ----------------------------------------------------------------------
 
-struct LedgerRow {
-    int voucher = 0;
+// What a ledger line shows of its voucher; kept once per voucher by the
+// one-pass ledger, whose rows refer to it.
+struct LedgerVoucher {
+    int number = 0;
     std::string date;
     std::string text;
+};
+
+struct LedgerRow {
+    std::uint32_t voucher = 0;  // index into the gathered vouchers
     char side = ' ';
     double amount = 0;
 };
 
-void ledgerRow(ReportWriter& w, const LedgerRow& row) {
+void ledgerRow(ReportWriter& w, const LedgerVoucher& v, char side, double value) {
     w.reserveLines("", 1);
     w.tab(2);
-    w.write(text::IntStr(row.voucher, 3));
+    w.write(text::IntStr(v.number, 3));
     w.tab(9);
-    w.write(row.date);
+    w.write(v.date);
     w.tab(23);
-    w.write(row.text);
-    if (isDebit(row.side)) w.tab(53);
-    if (isCredit(row.side)) w.tab(65);
-    w.write(amount(row.amount));
+    w.write(v.text);
+    if (isDebit(side)) w.tab(53);
+    if (isCredit(side)) w.tab(65);
+    w.write(amount(value));
     w.writeLine("");
 }
+
+LedgerVoucher currentLedgerVoucher() { return {bf::Ver.verNr, bf::Ver.datum.str(), bf::Ver.verText.str()}; }
 
 // LedgerRows: the rows of the current voucher booked on the current account.
 void ledgerRows(ReportWriter& w, const std::string& bet) {
     const int rows = bf::RowCount(bf::Ver);
     for (int k = 1; k <= rows; ++k) {
         if (accountKey(bf::Ver.konto[k]) != bet) continue;
-        ledgerRow(w, {bf::Ver.verNr, bf::Ver.datum.str(), bf::Ver.verText.str(), bf::Ver.sida[k], value(bf::Ver.belopp[k])});
+        ledgerRow(w, currentLedgerVoucher(), bf::Ver.sida[k], value(bf::Ver.belopp[k]));
     }
 }
 
@@ -174,10 +182,16 @@ void ledgerAccountTotals(ReportWriter& w) {
 }
 
 // One pass over the vouchers: the rows of every chosen account, in the
-// order the per-account loop meets them (record number, then row).
-std::map<std::string, std::vector<LedgerRow>> gatherLedgerRows(const std::vector<std::int32_t>& accountRecords,
-                                                                ReportWriter& w) {
-    std::map<std::string, std::vector<LedgerRow>> rows;
+// order the per-account loop meets them (record number, then row), and the
+// vouchers they belong to.
+struct GatheredLedger {
+    std::vector<LedgerVoucher> vouchers;
+    std::map<std::string, std::vector<LedgerRow>> rows;  // by account number text
+};
+
+GatheredLedger gatherLedgerRows(const std::vector<std::int32_t>& accountRecords, ReportWriter& w) {
+    GatheredLedger gathered;
+    auto& rows = gathered.rows;
     for (std::int32_t rec : accountRecords) {
         if (rec > 0 && readAccount(rec)) rows.emplace(bf::Konto.Bet.str(), std::vector<LedgerRow>{});
     }
@@ -191,14 +205,19 @@ std::map<std::string, std::vector<LedgerRow>> gatherLedgerRows(const std::vector
     for (std::int32_t r = 1; r < fileLen && !w.aborted(); ++r) {
         if (!readVoucher(r)) continue;
         const int count = bf::RowCount(bf::Ver);
+        bool kept = false;
         for (int k = 1; k <= count; ++k) {
             auto it = byNumber.find(bf::Ver.konto[k]);
             if (it == byNumber.end()) continue;
-            it->second->push_back(
-                {bf::Ver.verNr, bf::Ver.datum.str(), bf::Ver.verText.str(), bf::Ver.sida[k], value(bf::Ver.belopp[k])});
+            if (!kept) {
+                gathered.vouchers.push_back(currentLedgerVoucher());
+                kept = true;
+            }
+            it->second->push_back({static_cast<std::uint32_t>(gathered.vouchers.size() - 1), bf::Ver.sida[k],
+                                   value(bf::Ver.belopp[k])});
         }
     }
-    return rows;
+    return gathered;
 }
 
 // ---- the account reports -------------------------------------------------------------
@@ -533,7 +552,7 @@ bool HuvudbokReport(ReportWriter& w, const ReportRun& run, const std::vector<std
     w.reserveLines("", 1);
     w.writeLine("");
 
-    std::map<std::string, std::vector<LedgerRow>> gathered;
+    GatheredLedger gathered;
     if (pass == LedgerPass::Once) gathered = gatherLedgerRows(accountRecords, w);
     double debitTotal = 0, creditTotal = 0;
     const std::size_t n = accountRecords.size();
@@ -547,9 +566,9 @@ bool HuvudbokReport(ReportWriter& w, const ReportRun& run, const std::vector<std
         const std::string bet = bf::Konto.Bet.str();
         if (pass == LedgerPass::Once) {
             const bf::KontoRec account = bf::Konto;
-            for (const LedgerRow& row : gathered[bet]) {
+            for (const LedgerRow& row : gathered.rows[bet]) {
                 if (w.aborted()) break;
-                ledgerRow(w, row);
+                ledgerRow(w, gathered.vouchers[row.voucher], row.side, row.amount);
             }
             bf::Konto = account;
         } else {
