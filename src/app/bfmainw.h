@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "app/emainform.h"
-#include "platform/qt/qtprintjobs.h"
 
 class QActionGroup;
 class QToolBar;
@@ -60,9 +59,6 @@ private:
     std::array<QAction*, BaseMenuItems> v_{};
     std::array<QAction*, BaseMenuItems> r_{};
     bool destroyed_ = false;
-    // The desktop's printers and picture readers for the report writer.
-    platform::qt::QtPrintJobFactory printJobs_;
-    platform::qt::QtPictureLoader pictureLoader_;
 };
 
 }  // namespace frame

@@ -21,6 +21,7 @@
 #include "reports/gridprint.h"
 #include "reports/ledgerviews.h"
 #include "reports/pdfwriter.h"
+#include "reports/windows/rapportdlg.h"
 #include "text/codepage.h"
 #include "text/messages.h"
 #include "ui/exportdialog.h"
@@ -243,7 +244,7 @@ bool Tgridform::chooseFile(const char* filter, const char* ext, std::string& pat
 }
 
 void Tgridform::printBtnClick() {
-    ReportWriter writer;
+    ReportWriter writer(ProgressWindowsOver(this));
     PrintGrid(writer, *grid_, frame::CurrentReportEnv());
     showMessage();
 }
