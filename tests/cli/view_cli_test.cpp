@@ -3,7 +3,6 @@
 // stylesheet beside the XML document), the grid printed on the PDF printer,
 // and the refusals of a voucher or an account that does not exist.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -35,15 +34,10 @@ std::string Shell(const std::string& command) {
     return out;
 }
 
-class ViewCli : public ::testing::Test {
+class ViewCli : public clitest::DataDirTest {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "viewcli-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        data = root / "data";
-        fs::create_directories(data);
-        ASSERT_NE(std::getenv("BFTULO_BIN"), nullptr);
+        DataDirTest::SetUp();
         Ok({"init"});
         Ok({"base", "new", "--name", "Hem & <Hus>", "--from", "2024-01-01", "--to", "2024-12-31"});
         Ok({"account", "add", "1020", "--name", "Bank"});
@@ -51,20 +45,6 @@ protected:
         Ok({"voucher", "post", "--text", "Lön (dec) & \"bonus\"", "1020:+:25000", "3010:-:25000"});
         Ok({"voucher", "post", "--text", "Ränta", "1020:+:10.50", "3010:-:10.50"});
     }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
-    ToolRun Run(std::vector<std::string> args) const {
-        args.insert(args.begin(), {"--data-dir", data.string()});
-        return clitest::RunTool(root, args);
-    }
-    ToolRun Ok(const std::vector<std::string>& args) const {
-        const ToolRun r = Run(args);
-        EXPECT_EQ(r.exitCode, 0) << args.front() << "\n" << r.err;
-        return r;
-    }
-    fs::path root, data;
 };
 
 TEST_F(ViewCli, TheJournalOfOneVoucherIsPrintedAsTheGridShowsIt) {
