@@ -17,6 +17,7 @@ namespace {
 constexpr int MessageLineOnly = 1;
 constexpr int FirstGlyph = 0x20;
 constexpr int CoverageMax = 15;
+constexpr int MaxJpegSide = 65500;  // the largest side a JPEG file can hold
 
 struct Canvas {
     platform::Picture& p;
@@ -86,6 +87,11 @@ platform::Picture RenderGridPicture(const GridModel& grid) {
 }
 
 bool WriteJpegExport(const GridModel& grid, const std::string& path) {
+    if (GridPictureWidth(grid) > MaxJpegSide || GridPictureHeight(grid) > MaxJpegSide) {
+        text::SetLastMessage("Tabellen \xE4r f\xF6r stor f\xF6r en jpg-bild");
+        text::MsgCode(MessageLineOnly);
+        return false;
+    }
     std::string bytes;
     const bool encoded = EncodeJpeg(RenderGridPicture(grid), JpegDefaultQuality, bytes);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -128,4 +128,13 @@ TEST_F(GridExport, TheJpegPictureDecodesToTheGridsSizeWithTheHeadingRowOnTheFixe
     EXPECT_EQ(reportstest::ReadBytes(path), reportstest::ReadBytes(again));
 }
 
+TEST_F(GridExport, ATableTooTallForAJpegIsRefusedWithAMessageAndNoFile) {
+    GridModel tall("lang");
+    for (int r = 0; r < 2700; ++r) tall.gridcellln("x");  // 2701 rows of 25 pixels
+    const std::string path = dir.file("lang.jpg");
+    EXPECT_FALSE(reports::WriteJpegExport(tall, path));
+    EXPECT_EQ(text::LastMessage(), "Tabellen \xE4r f\xF6r stor f\xF6r en jpg-bild");
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
 }  // namespace
