@@ -1,7 +1,6 @@
 // The grid window and its buttons.
 #include "reports/windows/gridform.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -34,7 +33,7 @@ constexpr int MinWidth = 625;
 constexpr int MinHeight = 526;
 constexpr int FullScale = 100;
 const QColor kWindowColour(0xF0, 0xFA, 0xFF);  // the light background 16776176
-const QColor kFixedColour(0xF0, 0xF0, 0xF0);
+const QColor kFixedColour = QColor::fromRgba(GridFixedColour);  // as in the grid's picture
 
 QString Ui(const std::string& ansi) { return QString::fromStdString(text::AnsiToUtf8(ansi)); }
 QString Ui(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -97,7 +96,7 @@ GridHeader::GridHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
 void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
     painter->save();
     painter->fillRect(rect, kFixedColour);
-    painter->setPen(QColor(0xA0, 0xA0, 0xA0));
+    painter->setPen(QColor::fromRgba(GridLineColour));
     painter->drawLine(rect.topRight(), rect.bottomRight());
     painter->drawLine(rect.bottomLeft(), rect.bottomRight());
     painter->setClipRect(rect);
