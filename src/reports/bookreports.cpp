@@ -220,6 +220,23 @@ GatheredLedger gatherLedgerRows(const std::vector<std::int32_t>& accountRecords,
     return gathered;
 }
 
+// The last lines of the journal and the ledger: the turnover of everything
+// printed under the debit and credit columns, then the end pictures and the
+// end of the report.
+void turnoverEnd(ReportWriter& w, int labelAt, const char* label, double debit, double credit) {
+    w.reserveLines("", 2);
+    w.writeLine("");
+    w.tab(labelAt);
+    w.write(label);
+    w.tab(44);
+    w.write(amount(debit));
+    w.tab(56);
+    w.write(amount(credit));
+    w.writeLine("");
+    w.pictures();
+    w.finish(false);
+}
+
 // ---- the account reports -------------------------------------------------------------
 
 void columnHeadings(ReportWriter& w, std::initializer_list<std::pair<int, const char*>> columns) {
@@ -527,17 +544,7 @@ bool GrundbokReport(ReportWriter& w, const ReportRun& run, const std::vector<std
         creditTotal += credit;
     }
     journalAccounts = nullptr;
-    w.reserveLines("", 2);
-    w.writeLine("");
-    w.tab(32);
-    w.write("Omslutning:");
-    w.tab(44);
-    w.write(amount(debitTotal));
-    w.tab(56);
-    w.write(amount(creditTotal));
-    w.writeLine("");
-    w.pictures();
-    w.finish(false);
+    turnoverEnd(w, 32, "Omslutning:", debitTotal, creditTotal);
     return true;
 }
 
@@ -564,33 +571,21 @@ bool HuvudbokReport(ReportWriter& w, const ReportRun& run, const std::vector<std
         debitTotal += value(bf::Konto.debet);
         creditTotal += value(bf::Konto.kredit);
         const std::string bet = bf::Konto.Bet.str();
+        const bf::KontoRec account = bf::Konto;
         if (pass == LedgerPass::Once) {
-            const bf::KontoRec account = bf::Konto;
             for (const LedgerRow& row : gathered.rows[bet]) {
                 if (w.aborted()) break;
                 ledgerRow(w, gathered.vouchers[row.voucher], row.side, row.amount);
             }
-            bf::Konto = account;
         } else {
-            const bf::KontoRec account = bf::Konto;
             for (std::int32_t r = 1; r < fileLen && !w.aborted(); ++r) {
                 if (readVoucher(r)) ledgerRows(w, bet);
             }
-            bf::Konto = account;
         }
+        bf::Konto = account;
         ledgerAccountTotals(w);
     }
-    w.reserveLines("", 2);
-    w.writeLine("");
-    w.tab(2);
-    w.write("Omslutning: ******");
-    w.tab(44);
-    w.write(amount(debitTotal));
-    w.tab(56);
-    w.write(amount(creditTotal));
-    w.writeLine("");
-    w.pictures();
-    w.finish(false);
+    turnoverEnd(w, 2, "Omslutning: ******", debitTotal, creditTotal);
     return true;
 }
 

@@ -15,7 +15,16 @@
 #include "platform/qt/qtprintjobs.h"
 #include "reports/bookreports.h"
 #include "reports/windows/rapportdlg.h"
+#include "reports/windows/reportwindows.h"
 #include "reports/windows/sumgroupchart.h"
+#include "reports/reportpictures.h"
+#include "config/glodefs.h"
+#include "platform/recordingsurface.h"
+#include "platform/services.h"
+
+#include <QPainter>
+#include <QPrinter>
+#include <algorithm>
 
 class ReportWindowsTest : public QObject {
     Q_OBJECT
@@ -26,6 +35,8 @@ private slots:
     void pdfPrinterWithoutAFileNeedsOne();
     void picturesLoadThroughQt();
     void sumGroupChartBecomesAPicture();
+    void registerListsPrintThroughTheWriter();
+    void aRecordingReplaysOnAPdfPrinter();
 };
 
 void ReportWindowsTest::progressWindowDisablesItsOwnerAndEscCancels() {
@@ -134,6 +145,65 @@ void ReportWindowsTest::sumGroupChartBecomesAPicture() {
     bool drawn = false;
     for (std::uint32_t px : p.pixels) drawn = drawn || (px & 0xFFFFFF) != 0xFFFFFF;
     QVERIFY(drawn);
+}
+
+void ReportWindowsTest::registerListsPrintThroughTheWriter() {
+    platform::RecordingJobFactory factory;
+    platform::ScopedService<platform::PrintJobFactory> slot(platform::printJobFactorySlot(), &factory);
+    frame::TReportEnv setup{};
+    setup.printer.columns = 1;
+    setup.printer.mellan.size = 10;
+    setup.printer.liten.size = 8;
+    setup.printer.stor.size = 14;
+    setup.pictures[0].active = 1;
+    frame::CurrentReportEnv() = setup;
+    QWidget owner;
+    reports::ReportListPrinter printer;
+    QVERIFY(printer.prinit("bf: kontoregister", frame::CurrentReportEnv().printer, &owner));
+    QVERIFY(!owner.isEnabled());
+    printer.prstatus1("bf: kontoregister");
+    printer.prheading("bf: kontoregister");
+    printer.prrule();
+    printer.prcount(1, 2);
+    printer.prlines("", 1);
+    printer.prtab(5);
+    printer.prwriteln("1910 Kassa");
+    printer.prexit();
+    QVERIFY(owner.isEnabled());
+    QCOMPARE(factory.recordings.size(), std::size_t(1));
+    const auto texts = factory.recordings[0]->texts();
+    QVERIFY(std::find(texts.begin(), texts.end(), "bf: kontoregister") != texts.end());
+    QVERIFY(std::find(texts.begin(), texts.end(), "1910 Kassa") != texts.end());
+    // A register list ends without the end pictures.
+    for (const auto& op : factory.recordings[0]->ops) QVERIFY(op.kind != platform::RecordedOp::Picture);
+}
+
+void ReportWindowsTest::aRecordingReplaysOnAPdfPrinter() {
+    platform::RecordingSurface job(4960, 7016, 600);
+    QVERIFY(job.begin("bf"));
+    platform::FontSpec f;
+    f.pointSize = 12;
+    job.setFont(f);
+    job.drawText(600, 600, "Sida ett");
+    job.newPage();
+    job.drawRect(100, 100, 900, 900);
+    job.drawPicture(101, 101, 899, 899, reports::BuiltinPicture(1));
+    job.end();
+    QTemporaryDir dir;
+    const QString file = dir.path() + "/preview.pdf";
+    QPrinter pdf(QPrinter::HighResolution);
+    pdf.setOutputFormat(QPrinter::PdfFormat);
+    pdf.setOutputFileName(file);
+    pdf.setResolution(300);
+    {
+        QPainter painter(&pdf);
+        platform::qt::ReplayRecording(job.recording(), painter, pdf);
+    }
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::ReadOnly));
+    const QByteArray bytes = out.readAll();
+    QVERIFY(bytes.startsWith("%PDF-"));
+    QCOMPARE(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r"), 2);
 }
 
 QTEST_MAIN(ReportWindowsTest)
