@@ -58,8 +58,11 @@ bool KontoplanReport(ReportWriter& w, const ReportRun& run, const std::vector<st
 bool SaldoReport(ReportWriter& w, const ReportRun& run, const std::vector<std::int32_t>& accountRecords);
 bool ResultReport(ReportWriter& w, const ReportRun& run, const std::vector<std::int32_t>& accountRecords);
 bool BalansReport(ReportWriter& w, const ReportRun& run, const std::vector<std::int32_t>& accountRecords);
-bool SumGroupReport(ReportWriter& w, const ReportRun& run);
-// Any of the above by kind (the sum-group report ignores records).
+// The sum-group report lists all nine groups, or the chosen ones (0..8) in
+// ascending order.
+bool SumGroupReport(ReportWriter& w, const ReportRun& run, const std::vector<int>& groups = {});
+// Any of the above by kind (for the sum-group report the records are the
+// chosen group numbers).
 bool PrintReport(ReportKind kind, ReportWriter& w, const ReportRun& run, const std::vector<std::int32_t>& records);
 
 // Parts the reports share, inside a running report.
@@ -92,5 +95,28 @@ bool AccountRecordsIn(const std::string& list, std::vector<std::int32_t>& out);
 bool VoucherRecordsIn(const std::string& list, std::vector<std::int32_t>& out);
 // Parses "1910,3000-3999" into inclusive ranges.
 bool ParseNumberRanges(const std::string& list, std::vector<std::pair<long, long>>& out);
+
+}  // namespace reports
+
+namespace reports {
+
+// The balance of sum groups month by month over the base's period, from the
+// month-sums file: a month without a record keeps the balance of the month
+// before (the first month starts from the group's opening balance).
+struct SumGroupSeries {
+    int group = 0;
+    std::string definition;      // Windows-1252
+    std::vector<double> balances;  // one a month
+};
+struct SumGroupMonths {
+    std::vector<std::string> months;  // "yyyy-mm"
+    std::vector<SumGroupSeries> series;
+};
+SumGroupMonths SumGroupMonthBalances(const std::vector<int>& groups);
+
+// The sum-group chart as a printed report: name, base-information block,
+// the chosen groups with their definitions, and the chart across the column.
+bool SumGroupChartReport(ReportWriter& w, const ReportRun& run, const SumGroupMonths& data,
+                         const platform::Picture& chart);
 
 }  // namespace reports
