@@ -105,8 +105,10 @@ bool SetThePrinter(const std::string& device, const std::string& driver, const s
     p.device = device;
     p.driver = driver;
     p.port = port;
-    p.hasDevMode = devMode != nullptr;
-    if (devMode) p.devMode = *devMode;
+    // Without a device mode the printer gets a fresh one of its own name.
+    p.hasDevMode = true;
+    p.devMode = devMode != nullptr ? *devMode
+                                   : makeDevMode(device, platform::OrientationPortrait, platform::PaperA4);
     selection() = p;
     return true;
 }

@@ -23,8 +23,9 @@ struct ThePrinter {
 
 // The selected printer; the default printer until another is selected.
 ThePrinter GetThePrinter();
-// Selects a printer by its names and device mode (may be null); true when
-// the printer service can select it.
+// Selects a printer by its names and device mode (null: a new device mode
+// of the printer's name, portrait A4); true when the printer service can
+// select it.
 bool SetThePrinter(const std::string& device, const std::string& driver, const std::string& port,
                    const DevModeImage* devMode);
 // Forgets the selection, so that the default printer is selected again.

@@ -136,6 +136,43 @@ TEST_F(ReportCli, AnotherSetupPrintsWithItsFontsAndOrientation) {
     EXPECT_NE(shown.out.find("rapportinställning: 1"), std::string::npos) << shown.out;
 }
 
+// A setup of two columns: the writer fills the first column of a page, then
+// the second beside it (at half the font size), and only then breaks the page.
+TEST_F(ReportCli, ATwoColumnSetupFillsTheColumnsOfAPageSideBySide) {
+    MakeBase(false);
+    const fs::path plan = root / "plan.bfr";
+    {
+        std::FILE* f = std::fopen(plan.string().c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        for (int n = 6000; n < 6240; ++n) std::fprintf(f, "%d,Konto%d,+,,0.00,0.00,0.00\n", n, n - 6000);
+        std::fclose(f);
+    }
+    Ok({"plan", "import", plan.string(), "--ibalans"});
+    const fs::path one = root / "one.pdf", two = root / "two.pdf";
+    ASSERT_EQ(Run({"report", "kontoplan", "--pdf", one.string()}).exitCode, 0);
+    Ok({"config", "report", "1", "--columns", "2"});
+    ASSERT_EQ(Run({"report", "kontoplan", "--pdf", two.string()}).exitCode, 0);
+    const auto pages = [](const fs::path& pdf) {
+        const std::string info = RunHelper("pdfinfo", {QString::fromStdString(pdf.string())}).out;
+        const std::size_t at = info.find("Pages:");
+        return at == std::string::npos ? 0 : std::atoi(info.c_str() + at + 6);
+    };
+    ASSERT_GT(pages(one), 1);
+    EXPECT_LT(pages(two), pages(one));
+    // On page 1 the first column's accounts stand beside the second's.
+    const std::string first =
+        RunHelper("pdftotext", {"-layout", "-f", "1", "-l", "1", QString::fromStdString(two.string()), "-"}).out;
+    std::size_t sideBySide = 0;
+    for (std::size_t at = 0; at < first.size();) {
+        const std::size_t end = std::min(first.find('\n', at), first.size());
+        const std::string line = first.substr(at, end - at);
+        if (line.find("Konto") != std::string::npos && line.find("Konto", line.find("Konto") + 5) != std::string::npos)
+            ++sideBySide;
+        at = end + 1;
+    }
+    EXPECT_GT(sideBySide, 10u) << first;
+}
+
 TEST_F(ReportCli, NothingToPrintExitsWithTheProgramsMessage) {
     MakeBase(false);
     const fs::path pdf = root / "x.pdf";
