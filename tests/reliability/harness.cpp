@@ -259,8 +259,12 @@ std::vector<std::string> CheckBlocks(const fs::path& dataDir, bool afterStop) {
         // What the next opening finishes: an update in the journal, or a
         // rebuild cut off (its files marked in use).
         if (afterStop && (r.has(isam::CheckKind::JournalDirty) || r.has(isam::CheckKind::DataInUse))) continue;
-        for (const isam::CheckFinding& f : r.findings)
+        for (const isam::CheckFinding& f : r.findings) {
+            // A record a stop left without its key is settled by the next
+            // opening too (see bookkeeping/settlefiles.h).
+            if (afterStop && f.kind == isam::CheckKind::RecordWithoutEntry) continue;
             problems.push_back(block + ": " + isam::CheckKindName(f.kind) + " (" + text::AnsiToUtf8(f.what) + ")");
+        }
     }
     // A reorganisation's work file holds the only copy of a file's records
     // until the reorganisation is finished; once the base has been opened
@@ -313,20 +317,6 @@ std::vector<std::string> CompareItems(const State& before, const State& after, c
     return problems;
 }
 
-bool IsOrphan(const BaseState& s, const std::string& name) {
-    if (name.empty() || name.back() != '#' || !s.accounts.count(name)) return false;
-    const std::string keyedTwin = name.substr(0, name.find('#'));
-    return !s.accounts.at(name).keyed && s.accounts.count(keyedTwin) && s.accounts.at(keyedTwin).keyed;
-}
-
-std::vector<std::string> Orphans(const State& state) {
-    std::vector<std::string> found;
-    for (const auto& [k, base] : state.bases)
-        for (const auto& [bet, acc] : base.accounts)
-            if (IsOrphan(base, bet)) found.push_back("bas " + std::to_string(k) + " konto " + bet);
-    return found;
-}
-
 std::vector<std::string> CompareExactly(const State& expected, const State& now) {
     std::vector<std::string> problems;
     std::set<int> numbers;
@@ -345,7 +335,6 @@ std::vector<std::string> CompareExactly(const State& expected, const State& now)
         for (const BaseState* s : {&e, &n})
             for (const auto& [bet, acc] : s->accounts) bets.insert(bet);
         for (const std::string& bet : bets) {
-            if (IsOrphan(n, bet) && !e.accounts.count(bet)) continue;
             const auto text = [&bet](const BaseState& s) {
                 if (!s.accounts.count(bet)) return std::string();
                 const AccountState& a = s.accounts.at(bet);
@@ -508,9 +497,24 @@ Recording Record(Workload& w, const fs::path& work) {
     return rec;
 }
 
+namespace {
+
+// Live records without their keys in the blocks whose journal is clean (an
+// unfinished update is undone first), with the live records of each.
+std::map<std::string, std::pair<std::int32_t, std::int32_t>> RecordsWithoutKey(const fs::path& dataDir) {
+    std::map<std::string, std::pair<std::int32_t, std::int32_t>> found;
+    for (const std::string& block : BlocksIn(dataDir)) {
+        const isam::CheckReport r = isam::CheckFileBlock((dataDir / block).string());
+        if (r.recordsWithoutEntry > 0 && !r.has(isam::CheckKind::JournalDirty))
+            found[block] = {r.recordsWithoutEntry, r.liveRecords};
+    }
+    return found;
+}
+
+}  // namespace
+
 std::vector<std::string> StopAndCheck(const Workload& w, const Recording& rec, const fs::path& work, int step,
-                                      std::uint64_t at, isam::CrashingFileSystem::Stop mode,
-                                      std::vector<std::string>* orphans) {
+                                      std::uint64_t at, isam::CrashingFileSystem::Stop mode, SettleTally* settled) {
     std::vector<std::string> problems;
     const Step& s = w.steps[static_cast<std::size_t>(step - 1)];
     const fs::path dir = work / "stop";
@@ -527,6 +531,7 @@ std::vector<std::string> StopAndCheck(const Workload& w, const Recording& rec, c
     if (stopped.status != isam::CrashExitStatus)
         return {"stannade inte (status " + std::to_string(stopped.status) + "): " + stopped.err};
     add("efter stopp", CheckBlocks(dir, true));
+    const auto withoutKey = RecordsWithoutKey(dir);
 
     // Reopen with the tool: the base file, then every base it lists.
     std::vector<int> bases;
@@ -541,6 +546,15 @@ std::vector<std::string> StopAndCheck(const Workload& w, const Recording& rec, c
     }
     add("efter öppning", CheckBlocks(dir, false));
     if (!problems.empty()) return problems;
+    if (settled != nullptr) {
+        for (const auto& [block, counts] : withoutKey) {
+            const std::int32_t deleted =
+                counts.second - isam::CheckFileBlock((dir / block).string()).liveRecords;
+            settled->found += static_cast<std::uint64_t>(counts.first);
+            settled->deleted += static_cast<std::uint64_t>(deleted);
+            settled->keyed += static_cast<std::uint64_t>(counts.first - deleted);
+        }
+    }
     const State now = ReadState(dir);
     add("poster", CompareItems(rec.states[static_cast<std::size_t>(step - 1)],
                                rec.states[static_cast<std::size_t>(step)], now));
@@ -549,8 +563,6 @@ std::vector<std::string> StopAndCheck(const Workload& w, const Recording& rec, c
         run(s.args);
         const State again = ReadState(dir);
         add("efter omkörning", CompareExactly(rec.states[static_cast<std::size_t>(step)], again));
-        if (orphans != nullptr)
-            for (const std::string& o : Orphans(again)) orphans->push_back(o);
         add("efter omkörning", CheckBlocks(dir, false));
     }
     if (!rec.rebuildAvailable) return problems;
