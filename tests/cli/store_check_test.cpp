@@ -34,6 +34,19 @@ BlockModel DamagedBlock() {
     return m;
 }
 
+// Five live records, the last without its entry: what a stop between
+// storing a record and its key leaves.
+BlockModel RecordWithoutKey() {
+    BlockModel m = SmallBlock();
+    std::vector<Entry> entries;
+    for (std::int32_t r = 1; r <= 4; ++r) entries.push_back({"KONTO" + std::to_string(r), r});
+    IndexSpec x;
+    x.keyLen = 10;
+    LayOutTree(x, Leaf(4), entries);
+    m.indexes = {x};
+    return m;
+}
+
 std::string Quote(const std::string& s) {
     std::string q = "'";
     for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -82,6 +95,10 @@ const CliCase kCases[] = {
     {"Json", "--json --data-dir $DIR store check Skadad", false, 1,
      "{\"block\":\"Skadad\",\"ok\":false,\"records\":5,"},
     {"JsonKind", "--json --data-dir $DIR store check Skadad", false, 1, "\"kind\":\"entry-count\""},
+    {"RecordWithoutKey", "--data-dir $DIR store check Utan", false, 1, "1 levande poster saknar nyckel"},
+    {"RecordWithoutKeyAdvice", "--data-dir $DIR store check Utan", false, 1, "bygg om filen (bftulo base rebuild)"},
+    {"RecordWithoutKeyJson", "--json --data-dir $DIR store check Utan", false, 1,
+     "\"kind\":\"record-without-entry\""},
 };
 
 class StoreCheckCli : public testing::TestWithParam<CliCase> {
@@ -91,6 +108,7 @@ protected:
         fs::create_directory(data_);
         WriteBlock(data_ / "Sund", SmallBlock());
         WriteBlock(data_ / "Skadad", DamagedBlock());
+        WriteBlock(data_ / "Utan", RecordWithoutKey());
     }
     TempDir dir_;
     fs::path data_;
