@@ -449,10 +449,25 @@ int CompareEntries(const Entry& a, const Entry& b, bool dups) {
 }
 
 // ---------------------------------------------------------------------------
+// Index file
+
+struct IndexGeometry {
+    int number = 0;
+    std::int32_t columnOffset = 0;
+    std::int32_t pageLen = 0;
+    int pageSize = 0;
+    int keyLen = 0;
+    bool dups = false;
+    std::int32_t freeHead = 0, freeCount = 0, slotCount = 0, root = 0, entryCount = 0;
+    std::string name;  // "index 3", for messages
+};
+
+// ---------------------------------------------------------------------------
 // The program's record types
 //
 // The program's own files are told by their record length and the key
-// length of their one index. For them the checker knows how the key derives
+// length (and for the base's files the duplicates flag) of their one index.
+// For them the checker knows how the key derives
 // from a stored record (from the record layouts, not from the program's
 // code), so it can tell an entry that carries another key than its record's.
 
@@ -484,38 +499,31 @@ std::string GiroKey(const std::vector<unsigned char>& rec) {
     return key.substr(0, kLongKeyCut);
 }
 
+enum class Dups { No, Yes, Either };
+
 struct RecordType {
     const char* name;  // for messages
     std::int32_t recordLen;
     int keyLen;        // of its one index
+    Dups dups;         // the index's duplicates flag (label files of older versions have either)
     std::string (*keyOf)(const std::vector<unsigned char>&);
+
+    bool matches(std::int32_t len, const IndexGeometry& g) const {
+        return len == recordLen && g.keyLen == keyLen && (dups == Dups::Either || g.dups == (dups == Dups::Yes));
+    }
 };
 
 const RecordType kKeyedTypes[] = {
-    {"konto", 73, 5, AccountKey},
-    {"månadssumma", 174, 8, MonthKey},
-    {"etikett", 248, 30, LabelKey},
-    {"giroblankett", 1708, 30, GiroKey},
+    {"konto", 73, 5, Dups::Yes, AccountKey},
+    {"månadssumma", 174, 8, Dups::Yes, MonthKey},
+    {"etikett", 248, 30, Dups::Either, LabelKey},
+    {"giroblankett", 1708, 30, Dups::Either, GiroKey},
 };
 
 // The base file: no index; record n is base n and holds its number as two
 // digits (string[2] at 4).
 constexpr std::int32_t kBaseRecordLen = 3552;
 constexpr std::int32_t kMaxBaseNumber = 99;
-
-// ---------------------------------------------------------------------------
-// Index file
-
-struct IndexGeometry {
-    int number = 0;
-    std::int32_t columnOffset = 0;
-    std::int32_t pageLen = 0;
-    int pageSize = 0;
-    int keyLen = 0;
-    bool dups = false;
-    std::int32_t freeHead = 0, freeCount = 0, slotCount = 0, root = 0, entryCount = 0;
-    std::string name;  // "index 3", for messages
-};
 
 // Reads and checks the headers of indexes 1..keyCount. A header whose page
 // geometry is invalid hides where the following columns lie, so the headers
@@ -904,7 +912,7 @@ void CheckIndexFile(const std::string& path, const DataView& data, CheckReport& 
     const RecordType* type = nullptr;
     if (indexes->size() == 1)
         for (const RecordType& t : kKeyedTypes)
-            if (t.recordLen == data.slotLen && t.keyLen == indexes->front().keyLen) type = &t;
+            if (t.matches(data.slotLen, indexes->front())) type = &t;
     for (const IndexGeometry& g : *indexes) CheckOneIndex(f, path, g, rowSize, data, type, report, rep);
 }
 
