@@ -6,8 +6,8 @@ cd "$(dirname "$0")"
 
 bf_install_packages
 bf_build build
-if [ -x build/src/frame/bftulow64 ]; then
-  exec build/src/frame/bftulow64 "$@"
+if [ -x build/src/app/bftulow64 ]; then
+  exec build/src/app/bftulow64 "$@"
 fi
 # Until the main window is built, the command-line tool stands in for it.
 exec build/src/cli/bftulo --help

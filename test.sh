@@ -7,6 +7,8 @@ cd "$(dirname "$0")"
 . ./scripts/common.sh
 
 bf_install_packages
+# Every include points down the layer order of ARCHITECTURE.md.
+scripts/check_layers.sh
 bf_build build
 bf_test_environment build
 # The reliability harness tries every k-th crash point and I/O error here;

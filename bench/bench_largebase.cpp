@@ -15,7 +15,7 @@
 
 #include "bookkeeping/baseops.h"
 #include "bookkeeping/bfdata.h"
-#include "frame/glodefs.h"
+#include "config/glodefs.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>

@@ -5,7 +5,7 @@
 
 #include "bookkeeping/bfdata.h"
 #include "bookkeeping/voucherentry.h"
-#include "frame/glodefs.h"
+#include "config/glodefs.h"
 #include "recordstore/efiler.h"
 #include "recordstore/faultfs.h"
 #include "text/codepage.h"

@@ -14,7 +14,7 @@
 #include "bookkeeping/planio.h"
 #include "bookkeeping/real48.h"
 #include "bookkeeping/vertemplate.h"
-#include "frame/glodefs.h"
+#include "config/glodefs.h"
 #include "recordstore/checker.h"
 #include "recordstore/efiler.h"
 #include "recordstore/faultfs.h"

@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "bookkeeping/baseops_shared.h"
-#include "frame/glodefs.h"
-#include "settings/counters.h"
+#include "config/glodefs.h"
+#include "progress/counters.h"
 #include "text/codepage.h"
 #include "text/messages.h"
 #include "text/tider.h"

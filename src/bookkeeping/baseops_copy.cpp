@@ -21,7 +21,7 @@
 #include "bookkeeping/baseops.h"
 #include "bookkeeping/baseops_shared.h"
 #include "recordstore/filesystem.h"
-#include "settings/counters.h"
+#include "progress/counters.h"
 #include "text/codepage.h"
 #include "text/messages.h"
 #include "text/textutil.h"

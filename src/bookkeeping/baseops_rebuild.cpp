@@ -17,7 +17,7 @@
 #include "bookkeeping/baseops_shared.h"
 #include "recordstore/engine.h"
 #include "recordstore/reindex.h"
-#include "settings/counters.h"
+#include "progress/counters.h"
 #include "text/messages.h"
 #include "text/textutil.h"
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <limits>
 
-#include "frame/glodefs.h"
+#include "config/glodefs.h"
 #include "text/codepage.h"
 #include "text/messages.h"
 #include "text/textutil.h"

@@ -8,7 +8,7 @@
 #include "bookkeeping/baseops.h"
 #include "bookkeeping/bfdata.h"
 #include "bookkeeping/settlefiles.h"
-#include "frame/glodefs.h"
+#include "config/glodefs.h"
 #include "recordstore/reindex.h"
 #include "text/codepage.h"
 #include "text/messages.h"

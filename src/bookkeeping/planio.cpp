@@ -11,8 +11,8 @@
 #include <string>
 
 #include "bookkeeping/bfdata.h"
-#include "reports/ixport.h"
-#include "settings/counters.h"
+#include "exchange/ixport.h"
+#include "progress/counters.h"
 #include "text/messages.h"
 #include "text/textutil.h"
 #include "text/tider.h"

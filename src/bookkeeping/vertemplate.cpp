@@ -4,8 +4,8 @@
 
 #include "bookkeeping/bfdata.h"
 #include "bookkeeping/planio.h"
-#include "reports/ixport.h"
-#include "settings/counters.h"
+#include "exchange/ixport.h"
+#include "progress/counters.h"
 #include "text/messages.h"
 #include "text/textutil.h"
 

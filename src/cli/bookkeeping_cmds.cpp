@@ -18,7 +18,7 @@
 
 #include "bookkeeping/baseops.h"
 #include "bookkeeping/bfdata.h"
-#include "frame/glodefs.h"
+#include "config/glodefs.h"
 #include "platform/services.h"
 #include "text/codepage.h"
 #include "text/messages.h"

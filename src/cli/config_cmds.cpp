@@ -10,8 +10,8 @@
 #include <QString>
 
 #include "cli/command.h"
-#include "frame/envrecord.h"
-#include "frame/glodefs.h"
+#include "config/envrecord.h"
+#include "config/glodefs.h"
 #include "text/codepage.h"
 
 namespace cli {

@@ -10,7 +10,7 @@
 #include <iostream>
 #include <memory>
 
-#include "frame/glodefs.h"
+#include "config/glodefs.h"
 #include "platform/services.h"
 #include "recordstore/crashfs.h"
 #include "text/codepage.h"

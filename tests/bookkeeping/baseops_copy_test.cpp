@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "baseops_support.h"
-#include "frame/glodefs.h"
+#include "config/glodefs.h"
 
 namespace {
 

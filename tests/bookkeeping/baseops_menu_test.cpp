@@ -5,7 +5,7 @@
 #include <string>
 
 #include "baseops_support.h"
-#include "frame/glodefs.h"
+#include "config/glodefs.h"
 
 namespace {
 

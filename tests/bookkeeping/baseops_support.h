@@ -18,7 +18,7 @@
 #include "bookkeeping/bfdata.h"
 #include "bookkeeping/voucherentry.h"
 #include "platform/services.h"
-#include "settings/counters.h"
+#include "progress/counters.h"
 #include "text/codepage.h"
 #include "text/messages.h"
 

@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "bookkeeping/bfdata.h"
-#include "frame/glodefs.h"
+#include "config/glodefs.h"
 #include "platform/services.h"
 #include "recordstore/efiler.h"
 #include "text/codepage.h"

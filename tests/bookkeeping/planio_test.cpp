@@ -15,8 +15,8 @@
 #include "bftestsupport.h"
 #include "bookkeeping/bfdata.h"
 #include "bookkeeping/voucherentry.h"
-#include "reports/ixport.h"
-#include "settings/counters.h"
+#include "exchange/ixport.h"
+#include "progress/counters.h"
 #include "text/messages.h"
 #include "text/textutil.h"
 

@@ -11,7 +11,7 @@
 
 #include "bftestsupport.h"
 #include "bookkeeping/bfdata.h"
-#include "reports/ixport.h"
+#include "exchange/ixport.h"
 #include "text/messages.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "bookkeeping/baseops.h"
 #include "bookkeeping/bfdata.h"
 #include "bookkeeping/windows/groupdef.h"
-#include "registers/windows/bfpick.h"
+#include "bookkeeping/windows/bfpick.h"
 #include "text/codepage.h"
 #include "text/tider.h"
 

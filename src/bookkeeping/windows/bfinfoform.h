@@ -9,7 +9,7 @@
 #include <array>
 
 #include "bookkeeping/records.h"
-#include "registers/windows/edialog.h"
+#include "ui/edialog.h"
 
 class QLineEdit;
 class QPushButton;

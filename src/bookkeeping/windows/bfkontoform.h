@@ -6,7 +6,7 @@
 #pragma once
 
 #include "bookkeeping/records.h"
-#include "registers/windows/edialog.h"
+#include "ui/edialog.h"
 
 class QLineEdit;
 class QPushButton;

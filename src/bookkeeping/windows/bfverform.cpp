@@ -17,9 +17,9 @@
 
 #include "bookkeeping/bfdata.h"
 #include "bookkeeping/windows/bfwindows.h"
-#include "frame/glodefs.h"
-#include "registers/windows/bfpick.h"
-#include "reports/ixport.h"
+#include "config/glodefs.h"
+#include "bookkeeping/windows/bfpick.h"
+#include "exchange/ixport.h"
 #include "text/codepage.h"
 
 namespace bf {

@@ -13,7 +13,7 @@
 
 #include "bookkeeping/vertemplate.h"
 #include "bookkeeping/voucherentry.h"
-#include "registers/windows/edialog.h"
+#include "ui/edialog.h"
 
 class QLineEdit;
 class QPushButton;

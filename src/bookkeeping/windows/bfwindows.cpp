@@ -5,8 +5,8 @@
 #include "bookkeeping/bfdata.h"
 #include "bookkeeping/windows/bfinfoform.h"
 #include "bookkeeping/windows/bfverform.h"
-#include "registers/windows/bfkontoreg.h"
-#include "registers/windows/bfpick.h"
+#include "bookkeeping/windows/bfkontoreg.h"
+#include "bookkeeping/windows/bfpick.h"
 #include "text/messages.h"
 
 namespace bf {

@@ -1,0 +1,55 @@
+// Link labels: hover colour, hand cursor, click.
+#include "ui/linklabel.h"
+
+#include <QEnterEvent>
+#include <QMouseEvent>
+#include <QPalette>
+
+#include "config/programinfo.h"
+
+namespace settings {
+
+TLinkLabel::TLinkLabel(const QString& caption, QWidget* parent) : QLabel(caption, parent) {
+    setTextFormat(Qt::PlainText);
+    QFont f = font();
+    f.setUnderline(true);
+    setFont(f);
+    // Qt sets and restores the cursor of a widget as the mouse enters and leaves.
+    setCursor(Qt::PointingHandCursor);
+}
+
+void TLinkLabel::setTextColor(const QColor& c) {
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, c);
+    setPalette(p);
+}
+
+void TLinkLabel::enterEvent(QEnterEvent* event) {
+    saveColor_ = palette().color(QPalette::WindowText);
+    setTextColor(hoverColor());
+    QLabel::enterEvent(event);
+}
+
+void TLinkLabel::leaveEvent(QEvent* event) {
+    if (saveColor_.isValid()) setTextColor(saveColor_);
+    QLabel::leaveEvent(event);
+}
+
+void TLinkLabel::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
+    QLabel::mouseReleaseEvent(event);
+}
+
+}  // namespace settings
+
+namespace settings {
+
+QString WebLinkAddress(const QString& webCaption) { return "https://" + webCaption + "/index.html"; }
+
+QString MailLinkAddress(const QString& mailCaption, const QString& programId) {
+    return "mailto:" + mailCaption + "," + QString::fromUtf8(MakerMailCopy) + "?subject=program: " + programId;
+}
+
+QString ManualLinkAddress() { return QString::fromUtf8(MakerDocumentation) + QString::fromUtf8(ManualFile); }
+
+}  // namespace settings

@@ -1,0 +1,654 @@
+// The register window and the pick list driven as a user drives them: the
+// generic rules on a register kept in memory, the account register and the
+// account dialog on a real base, and the account, group and voucher
+// pickers.
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "bookkeeping/windows/bfkontoform.h"
+#include "bookkeeping/windows/bfkontoreg.h"
+#include "bookkeeping/windows/bfpick.h"
+#include "ui/eregform.h"
+#include "ui/listprint.h"
+#include "bookkeeping/windows/windowtestsupport.h"
+#include "exchange/ixport.h"
+#include "text/messages.h"
+
+using regtest::LinesOf;
+using regtest::ModalScript;
+using regtest::OpenBase;
+using regtest::Retype;
+using regtest::SelectedRows;
+using regtest::StatusOf;
+using regtest::U;
+
+namespace {
+
+// A register over records in memory. A record's text is its key and its
+// line; a deleted record keeps its slot (and, if told, its key).
+class MemoryRegister : public registers::TERegFormDlg {
+public:
+    struct Rec {
+        std::string text;
+        bool live = true;
+        bool keyed = true;
+    };
+    explicit MemoryRegister(std::vector<Rec> r, std::function<int(bool add, std::string& buffer)> dialog = {})
+        : TERegFormDlg(nullptr), recs(std::move(r)), dialog_(std::move(dialog)) {
+        recs.insert(recs.begin(), Rec{"", false, false});  // record numbers start at 1
+        FormCreate();
+    }
+
+    std::string FormRegStr() override { return buffer; }
+    bool CheckBeforeAdding() override {
+        buffer.clear();
+        return full;
+    }
+    bool CheckBeforeDeleting() override { return refused.count(buffer) == 0; }
+    void DoTheDialog(bool add, int ix, std::int32_t rec) override {
+        DoTheDialogJob1(add, rec);
+        keysDuringDialog = keyCount();
+        const int ret = dialog_ ? dialog_(add, buffer) : QDialog::Rejected;
+        DoTheDialogJob2(add, ix, ret, rec);
+    }
+    void FixtSelect(isam::FixtRtnTypes rtn, const std::string&, std::int32_t& Rc, bool& Exst,
+                    bool& FileEnd) override {
+        FileEnd = false;
+        if (rtn == isam::ClearRtn) {
+            order_.clear();
+            for (std::size_t i = 1; i < recs.size(); ++i)
+                if (recs[i].keyed) order_.emplace(recs[i].text, static_cast<std::int32_t>(i));
+            next_ = order_.begin();
+            Rc = 0;
+        } else if (rtn == isam::NextRtn) {
+            if (next_ == order_.end()) {
+                FileEnd = true;
+            } else {
+                Rc = next_->second;
+                ++next_;
+            }
+        }
+        Exst = !FileEnd && Rc > 0 && Rc < static_cast<std::int32_t>(recs.size()) && recs[Rc].live;
+        if (Exst) buffer = recs[Rc].text;
+    }
+    void PutRecSelect(std::int32_t dRec) override { recs[dRec].text = buffer; }
+    void AddRecSelect(bool add, std::int32_t& dRec) override {
+        if (add) {
+            recs.push_back(Rec{});
+            dRec = static_cast<std::int32_t>(recs.size()) - 1;
+        }
+        recs[dRec].text = buffer;
+        recs[dRec].keyed = true;
+    }
+    void DelRecSelect(isam::FixtRtnTypes, const std::string&, std::int32_t dRec, bool del) override {
+        recs[dRec].keyed = false;
+        if (del) recs[dRec].live = false;
+        isam::IsamSucceeded = true;
+    }
+    int keyCount() const {
+        int n = 0;
+        for (const Rec& r : recs) n += r.keyed ? 1 : 0;
+        return n;
+    }
+
+    std::vector<Rec> recs;
+    std::string buffer;
+    std::set<std::string> refused;
+    bool full = false;
+    int keysDuringDialog = -1;
+
+private:
+    std::function<int(bool, std::string&)> dialog_;
+    std::multimap<std::string, std::int32_t> order_;
+    std::multimap<std::string, std::int32_t>::iterator next_;
+};
+
+void SelectLines(QListWidget* list, std::initializer_list<int> rows) {
+    list->clearSelection();
+    for (int r : rows) list->item(r)->setSelected(true);
+}
+
+// A printer that records what the register window asks of it.
+class RecordingPrinter : public registers::ListPrinter {
+public:
+    bool prinit(const std::string& t, const frame::TPrinterEnv&, QWidget*) override {
+        title = t;
+        return true;
+    }
+    void prstatus1(const std::string&) override {}
+    void prheading(const std::string&) override {}
+    void prrule() override {}
+    void prcount(int i, int n) override { counts.emplace_back(i, n); }
+    void prlines(const std::string&, int) override {}
+    void prtab(int) override {}
+    void prwriteln(const std::string& line) override { lines.push_back(line); }
+    void prexit() override { ++exits; }
+    std::string title;
+    std::vector<std::pair<int, int>> counts;
+    std::vector<std::string> lines;
+    int exits = 0;
+};
+
+bf::TkontoDlg& AccountDialog(QDialog& d) { return dynamic_cast<bf::TkontoDlg&>(d); }
+
+// A step that fills the account dialog and presses ok.
+ModalScript::Step FillAccount(const char* number, const char* name, const char* opening) {
+    return [=](QDialog& d) {
+        bf::TkontoDlg& k = AccountDialog(d);
+        if (number != nullptr) {
+            k.kontonummer->setFocus();
+            k.kontonummer->selectAll();
+            QTest::keyClicks(k.kontonummer, number);
+        }
+        if (name != nullptr) Retype(k.kontotext, U(name));
+        if (opening != nullptr) Retype(k.edinsaldo, opening);
+        QTest::mouseClick(k.BitBtn1, Qt::LeftButton);
+        return d.result();
+    };
+}
+
+
+}  // namespace
+
+class RegisterWindowsTest : public QObject {
+    Q_OBJECT
+private slots:
+    // ---- the generic register window ----
+    void listsLiveRecordsPastDeletedOnes();
+    void emptyRegisterButtonsOnlyRefresh();
+    void deletingWithOneRefused();
+    void changeCancelledKeepsListAndKey();
+    void additionRefusedWhenFull();
+    void printsSelectedLinesWithTheirPositions();
+    void printWithoutPrinterSaysSo();
+    // ---- the account register and the account dialog ----
+    void accountRegisterSortedAndSelectionAfterAddAndChange();
+    void accountTotalsFollowAddChangeCancel();
+    void accountDialogRefusals();
+    void accountDialogCancelRestoresEveryField();
+    void accountWithAmountsStaysListed();
+    // ---- pick lists ----
+    void allAndNoneAlternate();
+    void preselectionBySumGroup();
+    void groupPickerOffersNineGroups();
+    void singlePickClosesOnDoubleClick();
+    void emptyChartShowsNoPicker();
+    void sameTextTwiceLeavesBoth();
+    void cancelledPickKeepsItems();
+    void voucherPickerLines();
+};
+
+// ---- the generic register window -------------------------------------------------------
+
+void RegisterWindowsTest::listsLiveRecordsPastDeletedOnes() {
+    MemoryRegister reg({{"b"}, {"a", false, true}, {"d"}, {"c"}});
+    QCOMPARE(LinesOf(reg.ERegListBox), QStringList({"b", "c", "d"}));
+    QVERIFY(reg.ERegListBox->selectionMode() == QAbstractItemView::ExtendedSelection);
+    SelectLines(reg.ERegListBox, {0, 2});
+    QCOMPARE(StatusOf(&reg), QString("   3 [   2]"));
+}
+
+void RegisterWindowsTest::emptyRegisterButtonsOnlyRefresh() {
+    MemoryRegister reg({});
+    RecordingPrinter printer;
+    registers::SetListPrinter(&printer);
+    QTest::mouseClick(reg.changebtn, Qt::LeftButton);
+    QCOMPARE(reg.EraseEntry(), 2);
+    text::SetLastMessage("nytt meddelande");
+    QTest::mouseClick(reg.printbtn, Qt::LeftButton);
+    registers::SetListPrinter(nullptr);
+    QCOMPARE(reg.ERegListBox->count(), 0);
+    QVERIFY(printer.title.empty());
+    QCOMPARE(printer.exits, 0);
+    QCOMPARE(StatusOf(&reg), QString("nytt meddelande"));
+}
+
+void RegisterWindowsTest::deletingWithOneRefused() {
+    MemoryRegister reg({{"a"}, {"b"}, {"c"}, {"d"}});
+    QCOMPARE(reg.EraseEntry(), 2);  // nothing selected
+    QCOMPARE(reg.ERegListBox->count(), 4);
+    reg.refused = {"c"};
+    SelectLines(reg.ERegListBox, {0, 2, 3});
+    QTest::mouseClick(reg.deletebtn, Qt::LeftButton);
+    QCOMPARE(LinesOf(reg.ERegListBox), QStringList({"b", "c"}));
+    QVERIFY(SelectedRows(reg.ERegListBox).isEmpty());
+    QVERIFY(!reg.recs[1].live);
+    QVERIFY(reg.recs[3].live);
+    QVERIFY(!reg.recs[4].live);
+}
+
+void RegisterWindowsTest::changeCancelledKeepsListAndKey() {
+    MemoryRegister reg({{"a"}, {"b"}, {"c"}}, [](bool, std::string& buffer) {
+        (void)buffer;  // cancelled: the buffer is as the dialog found it
+        return static_cast<int>(QDialog::Rejected);
+    });
+    reg.show();
+    SelectLines(reg.ERegListBox, {1});
+    const QPoint at = reg.ERegListBox->visualItemRect(reg.ERegListBox->item(1)).center();
+    QTest::mouseClick(reg.ERegListBox->viewport(), Qt::LeftButton, {}, at);  // a double click's first click
+    QTest::mouseDClick(reg.ERegListBox->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(reg.keysDuringDialog, 2);  // the record's own key is away while its dialog runs
+    QCOMPARE(reg.keyCount(), 3);
+    QCOMPARE(LinesOf(reg.ERegListBox), QStringList({"a", "b", "c"}));
+}
+
+void RegisterWindowsTest::additionRefusedWhenFull() {
+    testfakes::CountingBeeper beeper;
+    platform::ScopedService<platform::Beeper> beeperGuard{platform::services().beeper, &beeper};
+    int dialogs = 0;
+    MemoryRegister reg({{"a"}}, [&dialogs](bool, std::string&) {
+        ++dialogs;
+        return static_cast<int>(QDialog::Accepted);
+    });
+    reg.full = true;
+    QTest::mouseClick(reg.newbtn, Qt::LeftButton);
+    QCOMPARE(dialogs, 0);
+    QCOMPARE(beeper.count, 1);
+    QCOMPARE(StatusOf(&reg), U("maxantalet uppnått kan ej addera registerpost!"));
+    QCOMPARE(reg.ERegListBox->count(), 1);
+}
+
+void RegisterWindowsTest::printsSelectedLinesWithTheirPositions() {
+    std::vector<MemoryRegister::Rec> recs;
+    for (char c = 'a'; c < 'a' + 10; ++c) recs.push_back({std::string(1, c)});
+    MemoryRegister reg(recs);
+    reg.setWindowTitle("register");
+    reports::SetMainWindowCaption("HUVUD");
+    RecordingPrinter printer;
+    registers::SetListPrinter(&printer);
+    SelectLines(reg.ERegListBox, {1, 4, 8});
+    QTest::mouseClick(reg.printbtn, Qt::LeftButton);
+    registers::SetListPrinter(nullptr);
+    QCOMPARE(printer.title, std::string("HUVUD: register"));
+    QCOMPARE(printer.counts, (std::vector<std::pair<int, int>>{{2, 10}, {5, 10}, {9, 10}}));
+    QCOMPARE(printer.lines, (std::vector<std::string>{"b", "e", "i"}));
+    QCOMPARE(printer.exits, 1);
+}
+
+void RegisterWindowsTest::printWithoutPrinterSaysSo() {
+    MemoryRegister reg({{"a"}});
+    SelectLines(reg.ERegListBox, {0});
+    QTest::mouseClick(reg.printbtn, Qt::LeftButton);
+    QCOMPARE(StatusOf(&reg), registers::Ui(registers::NoPrinterText()));
+}
+
+// ---- the account register and the account dialog ------------------------------------------------
+
+void RegisterWindowsTest::accountRegisterSortedAndSelectionAfterAddAndChange() {
+    OpenBase base;
+    QVERIFY(base.ready());
+    base.addAccount("3010", text::Utf8ToAnsi("Försälj"), 0);
+    base.addAccount("1910", "Kassa", 250);
+    base.addAccount("2440", "Skulder", -40);
+    registers::TBfKontoRegForm reg(nullptr);
+    QCOMPARE(reg.windowTitle(), QString("register"));
+    QCOMPARE(LinesOf(reg.ERegListBox), QStringList({U("1910 \"Kassa...\"      250.00"),
+                                                    U("2440 \"Skulder.\" -     40.00"),
+                                                    U("3010 \"Försälj.\"        0.00")}));
+
+    SelectLines(reg.ERegListBox, {0, 2});
+    {
+        ModalScript script({FillAccount("2000", "Eget", "75,5")});
+        QTest::mouseClick(reg.newbtn, Qt::LeftButton);
+        QCOMPARE(script.shown, 1);
+    }
+    QCOMPARE(reg.ERegListBox->count(), 4);
+    QCOMPARE(reg.ERegListBox->item(1)->text(), U("2000 \"Eget....\"       75.50"));
+    QCOMPARE(SelectedRows(reg.ERegListBox), QList<int>({1}));  // exactly the new line
+
+    // Change 3010: its number cannot be changed, its name and balance can.
+    SelectLines(reg.ERegListBox, {3});
+    {
+        ModalScript script({[](QDialog& d) {
+            bf::TkontoDlg& k = AccountDialog(d);
+            if (k.kontonummer->isEnabled() || d.focusWidget() != k.kontotext) return static_cast<int>(QDialog::Rejected);
+            Retype(k.kontotext, "Intakter");
+            Retype(k.edinsaldo, "10");
+            QTest::mouseClick(k.BitBtn1, Qt::LeftButton);
+            return d.result();
+        }});
+        QTest::mouseClick(reg.changebtn, Qt::LeftButton);
+    }
+    QCOMPARE(LinesOf(reg.ERegListBox).last(), U("3010 \"Intakter\"       10.00"));
+    QCOMPARE(reg.ERegListBox->count(), 4);
+    QCOMPARE(SelectedRows(reg.ERegListBox), QList<int>({3}));
+    QVERIFY(OpenBase::findAccount("3010"));
+    QCOMPARE(bf::Konto.KTxt.str(), std::string("Intakter"));
+    QCOMPARE(bf::Amount(bf::Konto.utSaldo), 10.0);
+}
+
+void RegisterWindowsTest::accountTotalsFollowAddChangeCancel() {
+    struct Case {
+        const char* bet;
+        int group;
+        bool is1020;
+    };
+    const Case cases[] = {{"3010", 3, false}, {"1020", 1, true}, {"9999", 0, false}};
+    for (const Case& c : cases) {
+        OpenBase base;
+        QVERIFY(base.ready());
+        const double all = bf::BfInfo.sumAlla;
+        registers::TBfKontoRegForm reg(nullptr);
+        auto check = [&](double expected, const char* when) {
+            const QByteArray what = QByteArray(c.bet) + " " + when;
+            QVERIFY2(bf::BfInfo.sumAlla - all == expected, what);
+            QVERIFY2(bf::BfInfo.grpInSaldo[c.group] == expected, what);
+            QVERIFY2(bf::BfInfo.sum1020 == (c.is1020 ? expected : 0.0), what);
+        };
+        {
+            ModalScript script({FillAccount(c.bet, "Konto", "100")});
+            QTest::mouseClick(reg.newbtn, Qt::LeftButton);
+        }
+        check(100, "added");
+        QVERIFY(OpenBase::findAccount(c.bet));
+        QCOMPARE(bf::Amount(bf::Konto.debet), 0.0);
+        QCOMPARE(bf::Amount(bf::Konto.kredit), 0.0);
+        QCOMPARE(bf::Amount(bf::Konto.utSaldo), 100.0);
+
+        SelectLines(reg.ERegListBox, {0});
+        {
+            ModalScript script({FillAccount(nullptr, nullptr, "150")});
+            QTest::mouseClick(reg.changebtn, Qt::LeftButton);
+        }
+        check(150, "changed");
+        {
+            ModalScript script({[](QDialog& d) {
+                bf::TkontoDlg& k = AccountDialog(d);
+                Retype(k.edinsaldo, "999");
+                QTest::mouseClick(k.BitBtn2, Qt::LeftButton);
+                return d.result();
+            }});
+            QTest::mouseClick(reg.changebtn, Qt::LeftButton);
+        }
+        check(150, "cancelled");
+        {
+            ModalScript script({[](QDialog& d) {
+                QTest::mouseClick(AccountDialog(d).BitBtn2, Qt::LeftButton);
+                return d.result();
+            }});
+            QTest::mouseClick(reg.newbtn, Qt::LeftButton);  // a cancelled addition
+        }
+        check(150, "addition cancelled");
+        QCOMPARE(reg.ERegListBox->count(), 1);
+        QCOMPARE(isam::UsedRecs(bf::KontoFile), 1);
+    }
+}
+
+void RegisterWindowsTest::accountDialogRefusals() {
+    struct Case {
+        const char* number;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"0", "Kontobeteckningen kan inte vara \"0000\""},
+        {"1910", "Kontobeteckningen finns redan registrerad. \"1910\" Måste vara unik."},
+        {"19", "Kontobeteckningen finns redan registrerad. \"0019\" Måste vara unik."},
+    };
+    OpenBase base;
+    base.addAccount("1910", "Kassa");
+    base.addAccount("0019", "Kort");
+    for (const Case& c : cases) {
+        bf::KontoClear();
+        bf::TkontoDlg dialog(nullptr, true);
+        dialog.show();
+        QCOMPARE(dialog.focusWidget(), static_cast<QWidget*>(dialog.kontonummer));
+        QTest::keyClicks(dialog.kontonummer, c.number);
+        const int beeps = base.beeper.count;
+        QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+        QVERIFY2(dialog.isVisible(), c.number);
+        QCOMPARE(dialog.result(), 0);
+        QCOMPARE(StatusOf(&dialog), U(c.status));
+        QCOMPARE(base.beeper.count, beeps + 1);
+        QCOMPARE(dialog.focusWidget(), static_cast<QWidget*>(dialog.kontonummer));
+        QCOMPARE(bf::Konto.Bet.str(), std::string());  // nothing stored
+    }
+    // Checks while typing: the side field and the budget.
+    bf::KontoClear();
+    bf::TkontoDlg dialog(nullptr, true);
+    dialog.show();
+    Retype(dialog.debetkredit, "+-");
+    QCOMPARE(StatusOf(&dialog), QString());
+    Retype(dialog.debetkredit, "x");
+    QCOMPARE(StatusOf(&dialog), U("endast plus (+), minus (-), ( ) mellanslag eller likamed (=) tillåtna!"));
+    // A negative budget (as pasted or stored): any amount field that changes shows the range.
+    dialog.edbudget->setText("-5");
+    QCOMPARE(StatusOf(&dialog), U("endast numeriskt värde tillåtet mellan 0.00..9999999.99!"));
+    Retype(dialog.edinsaldo, "-7");  // any amount field checks the budget
+    QCOMPARE(StatusOf(&dialog), U("endast numeriskt värde tillåtet mellan 0.00..9999999.99!"));
+    Retype(dialog.edbudget, "12");
+    QCOMPARE(StatusOf(&dialog), QString());
+    Retype(dialog.debetkredit, "+-");
+    dialog.kontonummer->selectAll();
+    QTest::keyClicks(dialog.kontonummer, "1510");
+    QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+    QCOMPARE(dialog.result(), static_cast<int>(QDialog::Accepted));
+    QCOMPARE(bf::Konto.Bet.str(), std::string("1510"));
+    QCOMPARE(bf::Konto.dkCh, '+');
+    QCOMPARE(bf::Amount(bf::Konto.inSaldo), -7.0);
+    QCOMPARE(bf::Amount(bf::Konto.budget), 12.0);
+}
+
+void RegisterWindowsTest::accountDialogCancelRestoresEveryField() {
+    OpenBase base;
+    base.addAccount("1910", "Kassa", 100, '-');
+    QVERIFY(OpenBase::findAccount("1910"));
+    bf::Konto.Secret = "5050-1";
+    bf::DoubleToReal48(12.5, bf::Konto.budget);
+    bf::DoubleToReal48(33.125, bf::Konto.debet);  // more decimals than the field shows
+    bf::DoubleToReal48(-3, bf::Konto.kredit);
+    const bf::KontoRec before = bf::Konto;
+    bf::TkontoDlg dialog(nullptr, false);
+    dialog.show();
+    QVERIFY(!dialog.kontonummer->isEnabled());
+    QCOMPARE(dialog.focusWidget(), static_cast<QWidget*>(dialog.kontotext));
+    QCOMPARE(dialog.eddebet->text(), QString("33.13"));
+    Retype(dialog.kontotext, "Annat");
+    Retype(dialog.secrettext, "x");
+    Retype(dialog.edbudget, "1");
+    Retype(dialog.edinsaldo, "2");
+    Retype(dialog.debetkredit, "+");
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    QCOMPARE(dialog.result(), static_cast<int>(QDialog::Rejected));
+    QCOMPARE(std::memcmp(&bf::Konto, &before, sizeof before), 0);
+}
+
+void RegisterWindowsTest::accountWithAmountsStaysListed() {
+    OpenBase base;
+    base.addAccount("1910", "Kassa", 100);
+    base.addAccount("2440", "Tom", 0);
+    registers::TBfKontoRegForm reg(nullptr);
+    SelectLines(reg.ERegListBox, {0, 1});
+    QTest::mouseClick(reg.deletebtn, Qt::LeftButton);
+    QCOMPARE(LinesOf(reg.ERegListBox), QStringList({U("1910 \"Kassa...\"      100.00")}));
+    QVERIFY(SelectedRows(reg.ERegListBox).isEmpty());
+    QVERIFY(OpenBase::findAccount("1910"));
+    QVERIFY(!OpenBase::findAccount("2440"));
+}
+
+// ---- pick lists -----------------------------------------------------------------------------------
+
+registers::TEPickForm& PickForm(QDialog& d) { return dynamic_cast<registers::TEPickForm&>(d); }
+
+void RegisterWindowsTest::allAndNoneAlternate() {
+    OpenBase base;
+    for (const char* bet : {"1910", "2440", "3010"}) base.addAccount(bet, "K");
+    QStringList captions, statuses;
+    ModalScript script({[&](QDialog& d) {
+        registers::TEPickForm& f = PickForm(d);
+        statuses << StatusOf(&f);
+        for (int i = 0; i < 3; ++i) {
+            QTest::mouseClick(f.allbtn, Qt::LeftButton);
+            captions << f.allbtn->text();
+            statuses << StatusOf(&f);
+        }
+        f.EPickListBox->item(1)->setSelected(false);
+        QTest::mouseClick(f.okBtn, Qt::LeftButton);
+        return d.result();
+    }});
+    registers::TKontoPick pick(nullptr, "Välj konto(n):", 0, true, true);
+    QCOMPARE(captions, QStringList({"&Ingen", "&Alla", "&Ingen"}));
+    QCOMPARE(statuses, QStringList({" [  3]", "  3 [  3]", " [  3]", "  3 [  3]"}));
+    QVERIFY(pick.OkExec());
+    QVERIFY(!pick.Alla());
+    QCOMPARE(pick.GetPickData(0), 1);
+    QCOMPARE(bf::Konto.Bet.str(), std::string("1910"));
+    QCOMPARE(pick.GetPickData(1), 3);
+    QCOMPARE(bf::Konto.Bet.str(), std::string("3010"));
+    QCOMPARE(pick.GetPickData(2), -1);
+}
+
+void RegisterWindowsTest::preselectionBySumGroup() {
+    OpenBase base;
+    // Record 3 holds an account of group 1: its number equals the group asked
+    // for, and still it does not open selected.
+    for (const char* bet : {"3010", "1510", "1910", "3740", "4010", "3999"}) base.addAccount(bet, "K");
+    QList<int> preselected;
+    QString caption;
+    ModalScript script({[&](QDialog& d) {
+        preselected = SelectedRows(PickForm(d).EPickListBox);
+        caption = d.windowTitle();
+        return static_cast<int>(QDialog::Rejected);
+    }});
+    registers::TKontoPick pick(nullptr, text::Utf8ToAnsi("välj konto(n)"), 3, true, true);
+    // Key order: 1510 1910 3010 3740 3999 4010.
+    QCOMPARE(preselected, QList<int>({2, 3, 4}));
+    QCOMPARE(caption, U("välj konto(n)"));
+    QVERIFY(!pick.OkExec());
+}
+
+void RegisterWindowsTest::groupPickerOffersNineGroups() {
+    OpenBase base;
+    QStringList lines;
+    QList<int> preselected;
+    ModalScript script({[&](QDialog& d) {
+        registers::TEPickForm& f = PickForm(d);
+        lines = LinesOf(f.EPickListBox);
+        preselected = SelectedRows(f.EPickListBox);
+        SelectLines(f.EPickListBox, {2, 5});
+        QTest::mouseClick(f.okBtn, Qt::LeftButton);
+        return d.result();
+    }});
+    registers::TGruppPick pick(nullptr, "Välj grupp", 0, true, true);
+    QCOMPARE(lines.size(), 9);
+    QCOMPARE(lines[0], U("Övriga..........        0.00        0.00"));
+    QCOMPARE(lines[3], U("3000..3999......        0.00        0.00"));
+    QCOMPARE(preselected, QList<int>({0}));
+    QCOMPARE(pick.GetPickData(0), 2);
+    QCOMPARE(pick.GetPickData(1), 5);
+    QCOMPARE(pick.GetPickData(2), -1);
+}
+
+void RegisterWindowsTest::singlePickClosesOnDoubleClick() {
+    OpenBase base;
+    for (const char* bet : {"1910", "2440", "3010"}) base.addAccount(bet, "K");
+    bool allEnabled = true;
+    ModalScript script({[&](QDialog& d) {
+        registers::TEPickForm& f = PickForm(d);
+        allEnabled = f.allbtn->isEnabled();
+        QListWidget* list = f.EPickListBox;
+        const QPoint at = list->visualItemRect(list->item(1)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        return d.result();
+    }});
+    std::int32_t rec = 0;
+    QVERIFY(registers::PickOneKonto(nullptr, "visar konton", rec));
+    QVERIFY(!allEnabled);
+    QCOMPARE(rec, 2);
+    QCOMPARE(bf::Konto.Bet.str(), std::string("2440"));
+    QCOMPARE(bf::KontoState.rec, 2);
+}
+
+void RegisterWindowsTest::emptyChartShowsNoPicker() {
+    OpenBase base;
+    ModalScript script({});
+    std::int32_t rec = 0;
+    QVERIFY(!registers::PickOneKonto(nullptr, "visar konton", rec));
+    QCOMPARE(rec, -1);
+    QVERIFY(!registers::PickOneVer(nullptr, "ver", rec));
+    QCOMPARE(rec, -1);
+    QCOMPARE(script.shown, 0);
+}
+
+// A pick list over fixed lines, for the rules of the base class.
+class FixedPick : public registers::TEPick {
+public:
+    FixedPick(std::vector<std::string> lines, std::int32_t param)
+        : TEPick(nullptr, "fast", param, true, true), lines_(std::move(lines)) {
+        Init();
+    }
+    std::string FormPickStr() override { return lines_[static_cast<std::size_t>(current_ - 1)]; }
+    void FixtSelect(isam::FixtRtnTypes rtn, const std::string&, std::int32_t& Rc, bool& Exst, bool& FileEnd) override {
+        if (rtn == isam::ClearRtn) Rc = 0;
+        if (rtn == isam::NextRtn) ++Rc;
+        FileEnd = Rc > static_cast<std::int32_t>(lines_.size());
+        Exst = !FileEnd && Rc > 0;
+        if (Exst) current_ = Rc;
+    }
+
+private:
+    std::vector<std::string> lines_;
+    std::int32_t current_ = 0;
+};
+
+void RegisterWindowsTest::sameTextTwiceLeavesBoth() {
+    QList<int> preselected;
+    ModalScript script({[&](QDialog& d) {
+        registers::TEPickForm& f = PickForm(d);
+        preselected = SelectedRows(f.EPickListBox);
+        SelectLines(f.EPickListBox, {0, 2});  // one of the two "x" lines stays unselected
+        QTest::mouseClick(f.okBtn, Qt::LeftButton);
+        return d.result();
+    }});
+    FixedPick pick({"a", "x", "x", "b"}, 4);
+    QCOMPARE(preselected, QList<int>({3}));  // the record numbered as param
+    QVERIFY(pick.OkExec());
+    QCOMPARE(pick.Antal(), 1);
+    QCOMPARE(pick.items()[0].text, std::string("a"));
+    QCOMPARE(pick.collected(), 4);
+}
+
+void RegisterWindowsTest::cancelledPickKeepsItems() {
+    ModalScript script({[](QDialog& d) {
+        QTest::mouseClick(PickForm(d).cancelBtn, Qt::LeftButton);
+        return d.result();
+    }});
+    FixedPick pick({"a", "b"}, 0);
+    QVERIFY(!pick.OkExec());
+    QCOMPARE(pick.Antal(), 2);
+    QCOMPARE(pick.CheckPickItem(2), 1);
+    QCOMPARE(pick.CheckPickItem(7), -1);
+}
+
+void RegisterWindowsTest::voucherPickerLines() {
+    OpenBase base;
+    for (int n = 1; n <= 7; ++n) {
+        bf::VerClear();
+        bf::Ver.verNr = static_cast<std::int16_t>(n);
+        bf::Ver.verText = "Hyra " + std::to_string(n);
+        std::int32_t rec = 0;
+        QVERIFY(bf::VerAddPut(true, rec));
+    }
+    QStringList lines;
+    ModalScript script({[&](QDialog& d) {
+        registers::TEPickForm& f = PickForm(d);
+        lines = LinesOf(f.EPickListBox);
+        SelectLines(f.EPickListBox, {6});
+        QTest::mouseClick(f.okBtn, Qt::LeftButton);
+        return d.result();
+    }});
+    std::int32_t rec = 0;
+    QVERIFY(registers::PickOneVer(nullptr, "ver", rec));
+    QCOMPARE(lines.size(), 7);
+    QCOMPARE(lines[6], QString("0007 \"Hyra 7\" "));
+    QCOMPARE(rec, 7);
+    QCOMPARE(bf::Ver.verNr, std::int16_t(7));
+}
+
+QTEST_MAIN(RegisterWindowsTest)
+#include "registerwindows_test.moc"
