@@ -839,13 +839,15 @@ void CheckRecordsEntered(const std::string& path, const IndexGeometry& g, const 
     if (missingTotal > 0)
         rep.add(path, CheckKind::RecordWithoutEntry,
                 g.name + ": " + Num(static_cast<std::int64_t>(missingTotal)) +
-                    " levande poster saknar nyckel (ett tillägg eller en ändring som avbröts mellan posten och "
-                    "nyckeln): " + NumberList(missing, missingTotal) +
+                    (missingTotal == 1 ? " levande post saknar" : " levande poster saknar") +
+                    " nyckel (ett tillägg eller en ändring som avbröts mellan posten och nyckeln): " +
+                    NumberList(missing, missingTotal) +
                     "; programmet ordnar dem när det öppnar filen, annars bygg om filen (bftulo base rebuild)");
     if (repeatedTotal > 0)
         rep.add(path, CheckKind::RecordEntries,
                 g.name + ": " + Num(static_cast<std::int64_t>(repeatedTotal)) +
-                    " poster har mer än en nyckel: " + NumberList(repeated, repeatedTotal) +
+                    (repeatedTotal == 1 ? " post har" : " poster har") + " mer än en nyckel: " +
+                    NumberList(repeated, repeatedTotal) +
                     "; bygg om filen (bftulo base rebuild)");
 }
 

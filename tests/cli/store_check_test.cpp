@@ -95,7 +95,7 @@ const CliCase kCases[] = {
     {"Json", "--json --data-dir $DIR store check Skadad", false, 1,
      "{\"block\":\"Skadad\",\"ok\":false,\"records\":5,"},
     {"JsonKind", "--json --data-dir $DIR store check Skadad", false, 1, "\"kind\":\"entry-count\""},
-    {"RecordWithoutKey", "--data-dir $DIR store check Utan", false, 1, "1 levande poster saknar nyckel"},
+    {"RecordWithoutKey", "--data-dir $DIR store check Utan", false, 1, "1 levande post saknar nyckel"},
     {"RecordWithoutKeyAdvice", "--data-dir $DIR store check Utan", false, 1, "bygg om filen (bftulo base rebuild)"},
     {"RecordWithoutKeyJson", "--json --data-dir $DIR store check Utan", false, 1,
      "\"kind\":\"record-without-entry\""},
