@@ -289,12 +289,14 @@ bool KontoAddPut(bool recs, std::int32_t& dRec) {
     if (isam::IsamSucceeded) isam::AddKey(KontoFile, IndexNr, dRec, Konto.Bet.str());
     if (isam::IsamSucceeded) return true;
     StoreFailed();
-    // An account just added goes again rather than stay without its key.
+    // An account just added goes again rather than stay without its key;
+    // dRec no longer names a record (the register writes to it afterwards).
     if (recs) {
         const std::int32_t error = isam::IsamError;
         isam::DeleteRec(KontoFile, dRec);
         isam::IsamError = error;
         KontoState.rec = 0;
+        dRec = 0;
     }
     return false;
 }
