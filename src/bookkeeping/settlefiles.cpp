@@ -10,8 +10,6 @@ namespace bf {
 
 namespace {
 
-isam::SettleCounts Settled;
-
 template <typename Rec>
 Rec RecordAt(const unsigned char* bytes) {
     Rec r;
@@ -45,10 +43,7 @@ isam::OrphanRule MonthOrphanRule() {
 }
 
 bool SettleOpenedFile(isam::TIsamFileBlock* b, const isam::OrphanRule& rule) {
-    isam::SettleCounts counts;
-    const bool ok = isam::SettleOrphans(b, rule, &counts);
-    NoteSettled(counts);
-    return ok ? true : StoreFailed();
+    return isam::SettleOrphans(b, rule) ? true : StoreFailed();
 }
 
 bool SettleBaseFile() {
@@ -59,17 +54,14 @@ bool SettleBaseFile() {
         isam::GetRec(InfoFile, r, &info);
         if (!isam::IsamSucceeded) return StoreFailed();
         if (info.DataStatus != 0 || info.bfNr.str() == TwoDigits(r)) continue;
-        ++Settled.orphans;
         info.bfNr = TwoDigits(r);
         isam::PutRec(InfoFile, r, &info);
         if (!isam::IsamSucceeded) return StoreFailed();
-        ++Settled.keyed;
+        isam::SettleCounts numbered;
+        numbered.orphans = numbered.keyed = 1;
+        isam::NoteSettled(numbered);
     }
     return true;
 }
-
-const isam::SettleCounts& SettledSoFar() { return Settled; }
-
-void NoteSettled(const isam::SettleCounts& counts) { Settled += counts; }
 
 }  // namespace bf

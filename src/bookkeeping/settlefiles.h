@@ -22,8 +22,7 @@
 //               base's name, period and sum groups).
 //
 // Files of other layers (labels, giro forms) call isam::SettleOrphans with
-// their own key derivation when they open their blocks, and count what it
-// did with NoteSettled.
+// their own key derivation when they open their blocks.
 #pragma once
 
 #include "recordstore/orphans.h"
@@ -34,17 +33,13 @@ namespace bf {
 isam::OrphanRule AccountOrphanRule();
 isam::OrphanRule MonthOrphanRule();
 
-// Settles the block just opened; what was done is added to SettledSoFar.
-// False (the store's error text in the message line) when an operation
+// Settles the block just opened (what was done is added to
+// isam::SettledInThisProcess). False (the store's error text in the message line) when an operation
 // failed; the block stays open and usable.
 bool SettleOpenedFile(isam::TIsamFileBlock* b, const isam::OrphanRule& rule);
 
 // Gives every live record of the open base file (InfoFile) whose number
 // field is not its record number that number. False as above.
 bool SettleBaseFile();
-
-// What the settling in this process has found and done so far.
-const isam::SettleCounts& SettledSoFar();
-void NoteSettled(const isam::SettleCounts& counts);
 
 }  // namespace bf

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "recordstore/btbase.h"
+#include "recordstore/btfileio.h"
+
 namespace isam {
 
 namespace {
@@ -29,22 +32,53 @@ bool ReadEntries(TIsamFileBlock* b, int k, std::int32_t bound, std::vector<Index
     for (;;) {
         IndexEntry e;
         NextKey(b, k, e.ref, e.key);
-        if (!IsamSucceeded) return IsamErrorClass() == kNotFoundClass;
-        if (static_cast<std::int64_t>(out.size()) > bound) return false;
+        if (!IsamSucceeded) {
+            if (IsamErrorClass() != kNotFoundClass) return false;
+            ResetStatus();  // the end of the index
+            return true;
+        }
+        if (static_cast<std::int64_t>(out.size()) > bound) {
+            SetError(ErrDamagedIndex);
+            return false;
+        }
         out.push_back(std::move(e));
     }
 }
 
-bool KeyHeld(TIsamFileBlock* b, int k, const IsamKeyStr& key) {
+// Whether some record holds `key` in index k; false with an error set when
+// the search itself failed.
+bool KeyHeld(TIsamFileBlock* b, int k, const IsamKeyStr& key, bool& failed) {
     std::int32_t ref = 0;
     FindKey(b, k, ref, key);
-    return IsamSucceeded;
+    const bool held = IsamSucceeded;
+    failed = !held && IsamErrorClass() != kNotFoundClass;
+    if (!failed) ResetStatus();
+    return held;
 }
 
 // The keys under which each record is entered in one index.
 using EntriesOf = std::map<std::int32_t, std::vector<IsamKeyStr>>;
 
+SettleCounts& Settled() {
+    static SettleCounts settled;
+    return settled;
+}
+
+bool Settle(TIsamFileBlock* b, const OrphanRule& rule, SettleCounts& done);
+
 }  // namespace
+
+const SettleCounts& SettledInThisProcess() { return Settled(); }
+
+void NoteSettled(const SettleCounts& counts) { Settled() += counts; }
+
+bool SettleOrphans(TIsamFileBlock* b, const OrphanRule& rule, SettleCounts* counts) {
+    SettleCounts done;
+    const bool ok = Settle(b, rule, done);
+    NoteSettled(done);
+    if (counts != nullptr) *counts = done;
+    return ok;
+}
 
 OrphanFate KeyUnlessTaken(const unsigned char*, bool keyTaken) {
     return keyTaken ? OrphanFate::Delete : OrphanFate::AddKey;
@@ -61,9 +95,9 @@ SettleCounts& SettleCounts::operator+=(const SettleCounts& o) {
     return *this;
 }
 
-bool SettleOrphans(TIsamFileBlock* b, const OrphanRule& rule, SettleCounts* counts) {
-    SettleCounts local;
-    SettleCounts& done = counts != nullptr ? *counts : local;
+namespace {
+
+bool Settle(TIsamFileBlock* b, const OrphanRule& rule, SettleCounts& done) {
     const int keys = KeyCount(b);
     if (!IsamSucceeded) return false;
     if (keys == 0) return true;
@@ -111,8 +145,11 @@ bool SettleOrphans(TIsamFileBlock* b, const OrphanRule& rule, SettleCounts* coun
             if (entries[static_cast<std::size_t>(k)].count(r) == 0) missing.push_back(k);
         if (missing.empty()) continue;
         ++done.orphans;
-        bool keyTaken = false;
-        for (int k : missing) keyTaken = keyTaken || KeyHeld(b, k, rule.keyOf(record.data(), k));
+        bool keyTaken = false, failed = false;
+        for (int k : missing) {
+            keyTaken = keyTaken || KeyHeld(b, k, rule.keyOf(record.data(), k), failed);
+            if (failed) return false;
+        }
         if (rule.fate(record.data(), keyTaken) == OrphanFate::AddKey) {
             for (int k : missing) {
                 AddKey(b, k, r, rule.keyOf(record.data(), k));
@@ -135,7 +172,12 @@ bool SettleOrphans(TIsamFileBlock* b, const OrphanRule& rule, SettleCounts* coun
         if (!IsamSucceeded) return false;
         ++done.deleted;
     }
-    return true;
+    // Every index positioned before its first entry, as a fresh opening
+    // leaves it.
+    for (int k = 1; k <= keys && IsamSucceeded; ++k) ClearKey(b, k);
+    return IsamSucceeded;
 }
+
+}  // namespace
 
 }  // namespace isam

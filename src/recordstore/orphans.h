@@ -73,4 +73,10 @@ struct SettleCounts {
 // was found and done.
 bool SettleOrphans(TIsamFileBlock* b, const OrphanRule& rule, SettleCounts* counts = nullptr);
 
+// What settling has found and done in this process: every SettleOrphans,
+// and what an owner settled by other means and noted (a file without index
+// whose records name themselves). The crash seam's report carries it.
+const SettleCounts& SettledInThisProcess();
+void NoteSettled(const SettleCounts& counts);
+
 }  // namespace isam

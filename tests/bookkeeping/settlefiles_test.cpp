@@ -60,14 +60,14 @@ TEST_F(Settling, AnAccountStoppedBeforeItsKeyIsThereAfterTheNextOpening) {
     AddAccount("1910", "Kassa", 100);
     const std::int32_t r = AccountWithoutKey("1920", 500);
     EXPECT_FALSE(FindAccount("1920"));
-    const int before = bf::SettledSoFar().keyed;
+    const int before = isam::SettledInThisProcess().keyed;
 
     Reopen();
     ASSERT_TRUE(FindAccount("1920"));
     EXPECT_EQ(bf::KontoState.rec, r);
     EXPECT_EQ(bf::Amount(bf::Konto.inSaldo), 500);
     EXPECT_EQ(isam::UsedRecs(bf::KontoFile), 2);
-    EXPECT_EQ(bf::SettledSoFar().keyed, before + 1);
+    EXPECT_EQ(isam::SettledInThisProcess().keyed, before + 1);
     EXPECT_TRUE(Sound(bf::KontoFileStem));
 }
 

@@ -15,16 +15,21 @@ namespace {
 using namespace blockwriter;
 namespace fs = std::filesystem;
 
+// A unique index over records 1..n.
+IndexSpec IndexOver(std::int32_t n) {
+    std::vector<Entry> entries;
+    for (std::int32_t r = 1; r <= n; ++r) entries.push_back({"KONTO" + std::to_string(r), r});
+    IndexSpec x;
+    x.keyLen = 10;
+    LayOutTree(x, Leaf(static_cast<int>(n)), entries);
+    return x;
+}
+
 // Five live records and one unique index over them.
 BlockModel SmallBlock() {
     BlockModel m;
     m.data = MakeData(5, {}, 1);
-    std::vector<Entry> entries;
-    for (std::int32_t r = 1; r <= 5; ++r) entries.push_back({"KONTO" + std::to_string(r), r});
-    IndexSpec x;
-    x.keyLen = 10;
-    LayOutTree(x, Leaf(5), entries);
-    m.indexes = {x};
+    m.indexes = {IndexOver(5)};
     return m;
 }
 
@@ -38,12 +43,7 @@ BlockModel DamagedBlock() {
 // storing a record and its key leaves.
 BlockModel RecordWithoutKey() {
     BlockModel m = SmallBlock();
-    std::vector<Entry> entries;
-    for (std::int32_t r = 1; r <= 4; ++r) entries.push_back({"KONTO" + std::to_string(r), r});
-    IndexSpec x;
-    x.keyLen = 10;
-    LayOutTree(x, Leaf(4), entries);
-    m.indexes = {x};
+    m.indexes = {IndexOver(4)};
     return m;
 }
 

@@ -222,6 +222,11 @@ ToolResult RunTool(const RunSetup& setup, const std::vector<std::string>& args) 
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind("ops ", 0) == 0) result.ops = std::stoull(line.substr(4));
         if (line.rfind("unflushed ", 0) == 0) result.unflushed.push_back(line.substr(10));
+        if (line.rfind("settled ", 0) == 0) {
+            std::istringstream words(line);
+            std::string word;
+            words >> word >> result.settled.found >> word >> result.settled.deleted >> word >> result.settled.keyed;
+        }
     }
     return result;
 }
@@ -497,22 +502,6 @@ Recording Record(Workload& w, const fs::path& work) {
     return rec;
 }
 
-namespace {
-
-// Live records without their keys in the blocks whose journal is clean (an
-// unfinished update is undone first), with the live records of each.
-std::map<std::string, std::pair<std::int32_t, std::int32_t>> RecordsWithoutKey(const fs::path& dataDir) {
-    std::map<std::string, std::pair<std::int32_t, std::int32_t>> found;
-    for (const std::string& block : BlocksIn(dataDir)) {
-        const isam::CheckReport r = isam::CheckFileBlock((dataDir / block).string());
-        if (r.recordsWithoutEntry > 0 && !r.has(isam::CheckKind::JournalDirty))
-            found[block] = {r.recordsWithoutEntry, r.liveRecords};
-    }
-    return found;
-}
-
-}  // namespace
-
 std::vector<std::string> StopAndCheck(const Workload& w, const Recording& rec, const fs::path& work, int step,
                                       std::uint64_t at, isam::CrashingFileSystem::Stop mode, SettleTally* settled) {
     std::vector<std::string> problems;
@@ -531,29 +520,32 @@ std::vector<std::string> StopAndCheck(const Workload& w, const Recording& rec, c
     if (stopped.status != isam::CrashExitStatus)
         return {"stannade inte (status " + std::to_string(stopped.status) + "): " + stopped.err};
     add("efter stopp", CheckBlocks(dir, true));
-    const auto withoutKey = RecordsWithoutKey(dir);
+    SettleTally opening;  // what the openings below settled
+    const auto note = [&opening](const ToolResult& r) {
+        opening.found += r.settled.found;
+        opening.deleted += r.settled.deleted;
+        opening.keyed += r.settled.keyed;
+    };
 
     // Reopen with the tool: the base file, then every base it lists.
     std::vector<int> bases;
     if (fs::exists(dir / "BfTulo.DAT")) {
         const ToolResult listed = run({"--json", "base", "list"});
+        note(listed);
         if (listed.status != 0) problems.push_back("basfilen kan inte öppnas: " + listed.err);
         bases = BasesListed(listed.out);
         for (int k : bases) {
             const ToolResult opened = run({"--base", std::to_string(k), "account", "list"});
+            note(opened);
             if (opened.status != 0) problems.push_back("bas " + std::to_string(k) + " kan inte öppnas: " + opened.err);
         }
     }
     add("efter öppning", CheckBlocks(dir, false));
     if (!problems.empty()) return problems;
     if (settled != nullptr) {
-        for (const auto& [block, counts] : withoutKey) {
-            const std::int32_t deleted =
-                counts.second - isam::CheckFileBlock((dir / block).string()).liveRecords;
-            settled->found += static_cast<std::uint64_t>(counts.first);
-            settled->deleted += static_cast<std::uint64_t>(deleted);
-            settled->keyed += static_cast<std::uint64_t>(counts.first - deleted);
-        }
+        settled->found += opening.found;
+        settled->deleted += opening.deleted;
+        settled->keyed += opening.keyed;
     }
     const State now = ReadState(dir);
     add("poster", CompareItems(rec.states[static_cast<std::size_t>(step - 1)],

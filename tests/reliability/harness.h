@@ -54,11 +54,18 @@ private:
 
 // ---- running the tool -------------------------------------------------------
 
+// Records a stop left without their keys, and how an opening settled them:
+// deleted (as before the addition) or given their keys.
+struct SettleTally {
+    std::uint64_t found = 0, deleted = 0, keyed = 0;
+};
+
 struct ToolResult {
     int status = -1;  // exit status; -1 when the tool did not end normally
     std::string out, err;
     std::uint64_t ops = 0;                // changing file operations it performed
     std::vector<std::string> unflushed;   // changes a power loss at its end would take back
+    SettleTally settled;                  // records it settled when it opened its files
 };
 
 // Where and how a run goes: the data directory, the private home folder for
@@ -151,12 +158,6 @@ struct Recording {
 Recording Record(Workload& w, const fs::path& work);
 // Whether the tool rebuilds a base (tried in a scratch folder under work).
 bool RebuildAvailable(const fs::path& work);
-
-// Records a stop left without their keys, and how the next opening settled
-// them: deleted (as before the addition) or given their keys.
-struct SettleTally {
-    std::uint64_t found = 0, deleted = 0, keyed = 0;
-};
 
 // Stops step `step` (1-based) at its operation `at` and checks everything
 // above; returns what went wrong (empty when all holds). Records found
