@@ -8,6 +8,7 @@
 
 #include "bookkeeping/baseops.h"
 #include "bookkeeping/bfdata.h"
+#include "bookkeeping/settlefiles.h"
 #include "config/glodefs.h"
 #include "platform/filelocks.h"
 #include "recordstore/reindex.h"
@@ -98,6 +99,8 @@ bool OpenBaseFile() {
     }
     isam::OpenFileBlock(InfoFile, DataFileName(BaseFileStem));
     if (isam::IsamSucceeded) {
+        // A base record a stop left without its number gets it first.
+        SettleBaseFile();
         InfoFileLen = isam::FileLen(InfoFile);
         InfoUsedRecs = isam::UsedRecs(InfoFile);
         BaseFileOpen = true;
@@ -163,6 +166,12 @@ bool OpenBase() {
             CloseBlock(VerFile);
             CloseBlock(SumsFile);
         }
+    }
+    // Records a stop left without their keys are settled before the base is
+    // used; a failure leaves them for the next opening (the base still works).
+    if (opened) {
+        SettleOpenedFile(KontoFile, AccountOrphanRule());
+        SettleOpenedFile(SumsFile, MonthOrphanRule());
     }
     BaseOpen = opened;
     if (opened) frame::Env().currentBase = k;
