@@ -1,6 +1,9 @@
 // Rebuild: every index of a block built again from the live records of its
 // data file, one full pass over the data file per index, with the keys a
-// unique index refuses written to the duplicate report.
+// unique index refuses written to the duplicate report. Each pass gathers
+// the keys and writes the index sorted, bottom-up (bulkbuild.h); the tree
+// holds the same entries in the same order as one built by adding the keys
+// in record order, in fuller pages.
 //
 // The data file is marked in use before the old index is thrown away and
 // stays marked until the new index is complete and written: a rebuild that
