@@ -8,6 +8,7 @@
 #include "recordstore/slots.h"
 
 #include <algorithm>
+#include <cstring>
 #include <array>
 #include <functional>
 #include <string_view>
@@ -19,18 +20,12 @@ namespace {
 std::size_t g_budgetLimit = 0;
 
 constexpr std::size_t kChunkBytes = std::size_t{256} << 10;  // new rows are written in runs of about this size
-constexpr std::size_t kBytesPerEntry = sizeof(KeyStr) + sizeof(std::int32_t) + 16 + 2 * sizeof(std::uint32_t);
+// Besides its key: the ref, and the sort entry twice (the radix sort's two arrays).
+constexpr std::size_t kBytesBesideKey = sizeof(std::int32_t) + 2 * 16;
+constexpr int kHeadBytes = 8;
 
-std::uint64_t HeadOf(const KeyStr& key) {
-    const std::array<std::uint8_t, 256>& ranks = KeyByteRanks();
-    std::uint64_t head = 0;
-    const int n = std::min<int>(key.Len, 8);
-    for (int i = 0; i < 8; ++i) head = (head << 8) | (i < n ? ranks[key.Chars[i]] : 0u);
-    return head;
-}
-
-std::size_t HashOf(const KeyStr& key) {
-    return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(key.Chars), key.Len));
+std::uint64_t HashOf(const std::uint8_t* lenAndKey) {
+    return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(lenAndKey) + 1, lenAndKey[0]));
 }
 
 }  // namespace
@@ -96,63 +91,120 @@ private:
 };
 
 SortedIndexBuild::SortedIndexBuild(TIsamFileBlock& b, int k)
-    : b_(b), k_(k), desc_(b.Keys[static_cast<std::size_t>(k)]),
+    : b_(b), k_(k), desc_(b.Keys[static_cast<std::size_t>(k)]), stride_(std::size_t{desc_.KeyLen} + 1),
       budget_(g_budgetLimit != 0 ? g_budgetLimit : DefaultBulkBuildBudget) {}
 
 SortedIndexBuild::~SortedIndexBuild() = default;
 
+void SortedIndexBuild::Reserve(std::size_t n) {
+    n = std::min(n, budget_ / (stride_ + kBytesBesideKey));
+    keyBytes_.reserve(n * stride_);
+    refs_.reserve(n);
+}
+
 void SortedIndexBuild::Clear() {
-    std::vector<KeyStr>().swap(keys_);
+    std::vector<std::uint8_t>().swap(keyBytes_);
     std::vector<std::int32_t>().swap(refs_);
     std::vector<SortEntry>().swap(order_);
-    std::vector<std::uint32_t>().swap(seen_);
+    std::vector<std::uint64_t>().swap(seen_);
 }
 
-bool SortedIndexBuild::Holds(const KeyStr& key) const {
-    if (desc_.AllowDuplicates || seen_.empty()) return false;
-    const std::size_t mask = seen_.size() - 1;
-    for (std::size_t i = HashOf(key) & mask;; i = (i + 1) & mask) {
-        const std::uint32_t slot = seen_[i];
-        if (slot == 0) return false;
-        if (keys_[slot - 1] == key) return true;
+KeyStr SortedIndexBuild::KeyAt(std::size_t i) const {
+    KeyStr key;
+    const std::uint8_t* bytes = KeyBytes(i);
+    key.Len = bytes[0];
+    CopySmall(key.Chars, bytes + 1, key.Len);
+    return key;
+}
+
+// The table twice as large, every key taken placed again.
+void SortedIndexBuild::Grow() {
+    std::vector<std::uint64_t> grown(std::max<std::size_t>(64, seen_.size() * 2), 0);
+    const std::size_t mask = grown.size() - 1;
+    for (const std::uint64_t slot : seen_) {
+        if (slot == 0) continue;
+        std::size_t i = static_cast<std::size_t>(HashOf(KeyBytes((slot & 0xFFFFFFFFu) - 1))) & mask;
+        while (grown[i] != 0) i = (i + 1) & mask;
+        grown[i] = slot;
     }
+    seen_.swap(grown);
 }
 
-void SortedIndexBuild::Remember(std::uint32_t index) {
-    if ((keys_.size()) * 2 > seen_.size()) {  // keep the table at most half full
-        std::vector<std::uint32_t> grown(std::max<std::size_t>(64, seen_.size() * 2), 0);
-        const std::size_t mask = grown.size() - 1;
-        for (std::uint32_t j = 0; j < index; ++j) {
-            std::size_t i = HashOf(keys_[j]) & mask;
-            while (grown[i] != 0) i = (i + 1) & mask;
-            grown[i] = j + 1;
+SortedIndexBuild::Offered SortedIndexBuild::Offer(std::int32_t ref, const KeyStr& key) {
+    std::uint8_t stored[MaxKeyLen + 1] = {};
+    stored[0] = key.Len;
+    CopySmall(stored + 1, key.Chars, key.Len);
+    const std::size_t count = refs_.size();
+    std::uint64_t hash = 0;
+    if (!desc_.AllowDuplicates) {
+        hash = HashOf(stored);
+        const std::uint64_t tag = hash & ~std::uint64_t{0xFFFFFFFFu};
+        if (!seen_.empty()) {
+            const std::size_t mask = seen_.size() - 1;
+            for (std::size_t i = static_cast<std::size_t>(hash) & mask; seen_[i] != 0; i = (i + 1) & mask) {
+                if ((seen_[i] & ~std::uint64_t{0xFFFFFFFFu}) != tag) continue;
+                if (std::memcmp(KeyBytes((seen_[i] & 0xFFFFFFFFu) - 1), stored, stride_) == 0) return Offered::Held;
+            }
         }
-        seen_.swap(grown);
+        const std::size_t slots = (count + 1) * 2 > seen_.size() ? std::max<std::size_t>(64, seen_.size() * 2)
+                                                                 : seen_.size();
+        if ((count + 1) * (stride_ + kBytesBesideKey) + slots * sizeof(std::uint64_t) > budget_) return Offered::Full;
+        if (slots != seen_.size()) Grow();
+        const std::size_t mask = seen_.size() - 1;
+        std::size_t i = static_cast<std::size_t>(hash) & mask;
+        while (seen_[i] != 0) i = (i + 1) & mask;
+        seen_[i] = tag | (count + 1);
+    } else if ((count + 1) * (stride_ + kBytesBesideKey) > budget_) {
+        return Offered::Full;
     }
-    const std::size_t mask = seen_.size() - 1;
-    std::size_t i = HashOf(keys_[index]) & mask;
-    while (seen_[i] != 0) i = (i + 1) & mask;
-    seen_[i] = index + 1;
+    keyBytes_.insert(keyBytes_.end(), stored, stored + stride_);
+    refs_.push_back(ref);
+    return Offered::Added;
 }
 
-bool SortedIndexBuild::Add(std::int32_t ref, const KeyStr& key) {
-    const std::size_t table = desc_.AllowDuplicates ? 0 : std::max(seen_.size(), 4 * (refs_.size() + 1));
-    if ((refs_.size() + 1) * kBytesPerEntry + table * sizeof(std::uint32_t) > budget_) return false;
-    keys_.push_back(key);
-    refs_.push_back(ref);
-    if (!desc_.AllowDuplicates) Remember(static_cast<std::uint32_t>(keys_.size() - 1));
-    return true;
+// Ranks of the key's bytes from..from+7; rank 0 after its end (the rank of
+// byte 0, so a key's length decides last).
+std::uint64_t SortedIndexBuild::HeadAt(std::uint32_t index, int from) const {
+    const std::array<std::uint8_t, 256>& ranks = KeyByteRanks();
+    const std::uint8_t* bytes = KeyBytes(index);
+    const int len = bytes[0];
+    std::uint64_t head = 0;
+    for (int i = from; i < from + kHeadBytes; ++i) head = (head << 8) | (i < len ? ranks[bytes[1 + i]] : 0u);
+    return head;
+}
+
+// Entries [from, to) share the ranks of their first `depth` bytes: ordered
+// by the next eight, and runs that share those by the rest; keys equal in
+// every rank by length. Stable throughout.
+void SortedIndexBuild::SortRun(std::size_t from, std::size_t to, int depth) {
+    const auto first = order_.begin() + static_cast<std::ptrdiff_t>(from);
+    const auto last = order_.begin() + static_cast<std::ptrdiff_t>(to);
+    const bool allEnded = std::all_of(first, last, [&](const SortEntry& e) { return KeyBytes(e.index)[0] <= depth; });
+    if (depth >= MaxKeyLen || allEnded) {
+        std::stable_sort(first, last, [this](const SortEntry& a, const SortEntry& b) {
+            return KeyBytes(a.index)[0] < KeyBytes(b.index)[0];
+        });
+        return;
+    }
+    for (auto e = first; e != last; ++e) e->head = HeadAt(e->index, depth);
+    std::stable_sort(first, last, [](const SortEntry& a, const SortEntry& b) { return a.head < b.head; });
+    for (std::size_t i = from; i < to;) {
+        std::size_t j = i + 1;
+        while (j < to && order_[j].head == order_[i].head) ++j;
+        if (j - i > 1) SortRun(i, j, depth + kHeadBytes);
+        i = j;
+    }
 }
 
 // Entries in key order; equal keys (possible only with duplicates) in the
-// order they were added, which is their record order.
+// order they came, which is their record order.
 void SortedIndexBuild::Sort() {
-    const std::size_t n = keys_.size();
+    const std::size_t n = refs_.size();
     order_.resize(n);
-    for (std::size_t i = 0; i < n; ++i) order_[i] = {HeadOf(keys_[i]), static_cast<std::uint32_t>(i)};
+    for (std::size_t i = 0; i < n; ++i) order_[i] = {HeadAt(static_cast<std::uint32_t>(i), 0), static_cast<std::uint32_t>(i)};
 
-    // Least significant byte first; each pass is stable. A byte that is the
-    // same in every entry needs no pass.
+    // The first eight bytes, least significant first; each pass is stable.
+    // A byte that is the same in every entry needs no pass.
     std::vector<SortEntry> other(n);
     for (int shift = 0; shift < 64; shift += 8) {
         std::array<std::size_t, 257> counts{};
@@ -164,15 +216,10 @@ void SortedIndexBuild::Sort() {
     }
     std::vector<SortEntry>().swap(other);
 
-    // Runs that share their first eight bytes: by the whole key.
-    const auto byKey = [this](const SortEntry& a, const SortEntry& b) {
-        return CompareKeys(keys_[a.index], keys_[b.index]) < 0;
-    };
     for (std::size_t from = 0; from < n;) {
         std::size_t to = from + 1;
         while (to < n && order_[to].head == order_[from].head) ++to;
-        if (to - from > 1) std::stable_sort(order_.begin() + static_cast<std::ptrdiff_t>(from),
-                                            order_.begin() + static_cast<std::ptrdiff_t>(to), byKey);
+        if (to - from > 1) SortRun(from, to, kHeadBytes);
         from = to;
     }
 }
@@ -190,7 +237,7 @@ bool SortedIndexBuild::WriteLevel(PageWriter& out, const std::vector<TIsamItem>*
         TIsamItem it;
         const std::uint32_t e = order_[i].index;
         it.DataRef = refs_[e];
-        it.Key = keys_[e];
+        it.Key = KeyAt(e);
         return it;
     };
     // Page sizes: full pages, each followed by one carried item; a last page
@@ -227,8 +274,9 @@ bool SortedIndexBuild::WriteLevel(PageWriter& out, const std::vector<TIsamItem>*
 }
 
 bool SortedIndexBuild::Write() {
-    const std::size_t count = keys_.size();
+    const std::size_t count = refs_.size();
     if (count == 0) return true;
+    std::vector<std::uint64_t>().swap(seen_);  // no longer asked
     if (desc_.Root != 0 || desc_.FreeHead != EndOfChain) {  // only an empty, new index is built this way
         SetError(ErrDamagedIndex);
         return false;

@@ -37,17 +37,22 @@ public:
     SortedIndexBuild(const SortedIndexBuild&) = delete;
     SortedIndexBuild& operator=(const SortedIndexBuild&) = delete;
 
-    // Whether a unique index already holds an entry with this key (the
-    // entry would be refused, as AddKey refuses it with 10230).
-    bool Holds(const KeyStr& key) const;
-    // Adds the entry; refs must rise from call to call. False when the
-    // entries would pass the memory budget: nothing is added then.
-    bool Add(std::int32_t ref, const KeyStr& key);
-    // The entries added so far, in the order they were added (for a build
-    // that goes on by insertion when the budget is passed).
+    // Room for about n entries, as far as the budget allows.
+    void Reserve(std::size_t n);
+
+    enum class Offered {
+        Added,  // the entry is taken
+        Held,   // a unique index holds the key already: AddKey would refuse the entry (10230)
+        Full,   // the entries would pass the memory budget: nothing is taken
+    };
+    // Refs must rise from call to call; the key fits the index.
+    Offered Offer(std::int32_t ref, const KeyStr& key);
+
+    // The entries taken so far, in the order they came (for a build that
+    // goes on by insertion when the budget is passed).
     std::size_t Count() const { return refs_.size(); }
     std::int32_t RefAt(std::size_t i) const { return refs_[i]; }
-    const KeyStr& KeyAt(std::size_t i) const { return keys_[i]; }
+    KeyStr KeyAt(std::size_t i) const;
     void Clear();
 
     // Sorts the entries and writes the tree; false with the error of the
@@ -56,24 +61,29 @@ public:
 
 private:
     struct SortEntry {
-        std::uint64_t head;   // the first eight bytes' ranks, the first the highest byte
-        std::uint32_t index;  // into keys_ and refs_
+        std::uint64_t head;   // eight bytes' ranks of the key, the first the highest byte
+        std::uint32_t index;  // into keyBytes_ and refs_
     };
-    struct Level;
     class PageWriter;
 
+    const std::uint8_t* KeyBytes(std::size_t i) const { return keyBytes_.data() + i * stride_; }
+    std::uint64_t HeadAt(std::uint32_t index, int from) const;
+    void SortRun(std::size_t from, std::size_t to, int depth);
     void Sort();
-    void Remember(std::uint32_t index);
+    void Grow();
     bool WriteLevel(PageWriter& out, const std::vector<TIsamItem>* upper, std::size_t count,
                     std::int32_t firstChild, std::vector<TIsamItem>& carried);
 
     TIsamFileBlock& b_;
     int k_;
     TIsamKeyDesc& desc_;
-    std::vector<KeyStr> keys_;
+    std::size_t stride_;                  // a key as stored here: its length, then KeyLen bytes
+    std::vector<std::uint8_t> keyBytes_;
     std::vector<std::int32_t> refs_;
     std::vector<SortEntry> order_;
-    std::vector<std::uint32_t> seen_;  // unique index: open addressing, index + 1, 0 = empty
+    // Unique index: the keys taken, by hash; open addressing, each slot the
+    // hash's high half and index + 1 (0 = empty).
+    std::vector<std::uint64_t> seen_;
     std::size_t budget_;
 };
 

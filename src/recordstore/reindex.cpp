@@ -15,6 +15,7 @@
 #include "recordstore/bulkbuild.h"
 #include "recordstore/engine.h"
 
+#include <algorithm>
 #include <cerrno>
 
 namespace isam {
@@ -205,6 +206,7 @@ private:
     // build's memory, the pass goes on adding them one at a time.
     bool Pass(int k) {
         SortedIndexBuild sorted(*block_, k);
+        sorted.Reserve(static_cast<std::size_t>(std::max(0, UsedRecs(block_))));
         bool inserting = false;
         const std::uint8_t keyLen = block_->Keys[static_cast<std::size_t>(k)].KeyLen;
         for (std::int32_t r = 1;; ++r) {
@@ -223,11 +225,12 @@ private:
                     SetError(ErrKeyTooLong);
                     return false;
                 }
-                if (sorted.Holds(entry)) {
+                const SortedIndexBuild::Offered offered = sorted.Offer(r, entry);
+                if (offered == SortedIndexBuild::Offered::Added) continue;
+                if (offered == SortedIndexBuild::Offered::Held) {
                     if (!Refuse(k, r, key)) return false;
                     continue;
                 }
-                if (sorted.Add(r, entry)) continue;
                 if (!InsertGathered(k, sorted)) return false;
                 inserting = true;
             }
