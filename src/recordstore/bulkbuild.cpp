@@ -40,22 +40,27 @@ class SortedIndexBuild::PageWriter {
 public:
     PageWriter(TIsamFileBlock& b, int k)
         : b_(b), k_(k), desc_(b.Keys[static_cast<std::size_t>(k)]), next_(desc_.SlotCount + 1),
-          firstNewRow_(b.RowCount + 1), page_(static_cast<std::size_t>(desc_.SlotLen)) {}
+          firstNewRow_(b.RowCount + 1), page_(static_cast<std::size_t>(desc_.SlotLen)) {
+        chunk_.reserve(kChunkBytes + static_cast<std::size_t>(b.RowSize));
+    }
 
     std::int32_t Next() const { return next_; }
 
-    bool Put(const TIsamPage& page) {
-        const std::int32_t p = next_++;
-        const std::int32_t used = UsedPageBytes(page.ItemCount, desc_.KeyLen);
-        if (p < firstNewRow_) {
-            CompactPage(page, desc_.KeyLen, page_.data());
-            return WriteAt(b_.IndexFile, SlotPosition(b_, k_, p), used, page_.data());
-        }
-        if (rows_ == 0) chunkFirst_ = p;
+    // Where the compact form of page Next() goes; valid until Commit.
+    std::uint8_t* Place() {
+        if (next_ < firstNewRow_) return page_.data();
+        if (rows_ == 0) chunkFirst_ = next_;
         const std::size_t rowSize = static_cast<std::size_t>(b_.RowSize);
         chunk_.resize((rows_ + 1) * rowSize, 0);
-        std::uint8_t* row = chunk_.data() + rows_ * rowSize;
-        CompactPage(page, desc_.KeyLen, row + desc_.ColumnOffset);
+        return chunk_.data() + rows_ * rowSize + desc_.ColumnOffset;
+    }
+
+    // Page Next(), placed with `itemCount` items, is complete.
+    bool Commit(int itemCount) {
+        const std::int32_t p = next_++;
+        if (p < firstNewRow_) {
+            return WriteAt(b_.IndexFile, SlotPosition(b_, k_, p), UsedPageBytes(itemCount, desc_.KeyLen), page_.data());
+        }
         ++rows_;
         return chunk_.size() < kChunkBytes || WriteChunk();
     }
@@ -100,6 +105,11 @@ void SortedIndexBuild::Reserve(std::size_t n) {
     n = std::min(n, budget_ / (stride_ + kBytesBesideKey));
     keyBytes_.reserve(n * stride_);
     refs_.reserve(n);
+    if (!desc_.AllowDuplicates) {
+        std::size_t slots = 64;
+        while (slots < 2 * n) slots *= 2;
+        if (slots > seen_.size() && slots * sizeof(std::uint64_t) <= budget_ / 2) seen_.assign(slots, 0);
+    }
 }
 
 void SortedIndexBuild::Clear() {
@@ -259,11 +269,25 @@ bool SortedIndexBuild::WriteLevel(PageWriter& out, const std::vector<TIsamItem>*
     TIsamPage page;
     std::size_t pos = 0;
     for (std::size_t i = 0; i < sizes.size(); ++i) {
-        page.LeftPage = i == 0 ? firstChild : itemAt(pos - 1).PageRef;
-        page.ItemCount = static_cast<std::uint16_t>(sizes[i]);
-        for (std::size_t j = 1; j <= sizes[i]; ++j) page.Items[j] = itemAt(pos++);
         const std::int32_t pageNr = out.Next();
-        if (!out.Put(page)) return false;
+        std::uint8_t* compact = out.Place();
+        if (upper == nullptr) {  // a leaf: the stored keys are the items' key bytes as on disk
+            PutU16(compact + PageItemCountOffset, static_cast<std::uint16_t>(sizes[i]));
+            PutI32(compact + PageLeftOffset, 0);
+            std::uint8_t* item = compact + PageHeaderSize;
+            for (std::size_t j = 0; j < sizes[i]; ++j, item += ItemFixedSize + desc_.KeyLen) {
+                const std::uint32_t e = order_[pos++].index;
+                PutI32(item + ItemDataRefOffset, refs_[e]);
+                PutI32(item + ItemPageRefOffset, 0);
+                std::memcpy(item + ItemKeyOffset, KeyBytes(e), stride_);
+            }
+        } else {
+            page.LeftPage = i == 0 ? firstChild : itemAt(pos - 1).PageRef;
+            page.ItemCount = static_cast<std::uint16_t>(sizes[i]);
+            for (std::size_t j = 1; j <= sizes[i]; ++j) page.Items[j] = itemAt(pos++);
+            CompactPage(page, desc_.KeyLen, compact);
+        }
+        if (!out.Commit(static_cast<int>(sizes[i]))) return false;
         if (i + 1 < sizes.size()) {
             TIsamItem between = itemAt(pos++);
             between.PageRef = pageNr + 1;  // the next page of this level
