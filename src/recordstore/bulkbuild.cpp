@@ -123,7 +123,7 @@ KeyStr SortedIndexBuild::KeyAt(std::size_t i) const {
     KeyStr key;
     const std::uint8_t* bytes = KeyBytes(i);
     key.Len = bytes[0];
-    CopySmall(key.Chars, bytes + 1, key.Len);
+    std::memcpy(key.Chars, bytes + 1, key.Len);
     return key;
 }
 
@@ -143,7 +143,7 @@ void SortedIndexBuild::Grow() {
 SortedIndexBuild::Offered SortedIndexBuild::Offer(std::int32_t ref, const KeyStr& key) {
     std::uint8_t stored[MaxKeyLen + 1] = {};
     stored[0] = key.Len;
-    CopySmall(stored + 1, key.Chars, key.Len);
+    std::memcpy(stored + 1, key.Chars, key.Len);
     const std::size_t count = refs_.size();
     std::uint64_t hash = 0;
     if (!desc_.AllowDuplicates) {
@@ -185,19 +185,27 @@ std::uint64_t SortedIndexBuild::HeadAt(std::uint32_t index, int from) const {
 
 // Entries [from, to) share the ranks of their first `depth` bytes: ordered
 // by the next eight, and runs that share those by the rest; keys equal in
-// every rank by length. Stable throughout.
+// every rank by length. Entries that tie keep the order they came in (the
+// index breaks ties, which is what a stable sort would give).
 void SortedIndexBuild::SortRun(std::size_t from, std::size_t to, int depth) {
     const auto first = order_.begin() + static_cast<std::ptrdiff_t>(from);
     const auto last = order_.begin() + static_cast<std::ptrdiff_t>(to);
-    const bool allEnded = std::all_of(first, last, [&](const SortEntry& e) { return KeyBytes(e.index)[0] <= depth; });
-    if (depth >= MaxKeyLen || allEnded) {
-        std::stable_sort(first, last, [this](const SortEntry& a, const SortEntry& b) {
-            return KeyBytes(a.index)[0] < KeyBytes(b.index)[0];
-        });
-        return;
+    bool byLength = false;
+    for (;;) {
+        byLength = depth >= MaxKeyLen ||
+                   std::all_of(first, last, [&](const SortEntry& e) { return KeyBytes(e.index)[0] <= depth; });
+        if (byLength) {
+            for (auto e = first; e != last; ++e) e->head = KeyBytes(e->index)[0];
+            break;
+        }
+        for (auto e = first; e != last; ++e) e->head = HeadAt(e->index, depth);
+        if (std::any_of(first + 1, last, [&](const SortEntry& e) { return e.head != first->head; })) break;
+        depth += kHeadBytes;  // the same eight bytes in every entry: on to the next eight
     }
-    for (auto e = first; e != last; ++e) e->head = HeadAt(e->index, depth);
-    std::stable_sort(first, last, [](const SortEntry& a, const SortEntry& b) { return a.head < b.head; });
+    std::sort(first, last, [](const SortEntry& a, const SortEntry& b) {
+        return a.head != b.head ? a.head < b.head : a.index < b.index;
+    });
+    if (byLength) return;  // what is left to tie is equal keys
     for (std::size_t i = from; i < to;) {
         std::size_t j = i + 1;
         while (j < to && order_[j].head == order_[i].head) ++j;
