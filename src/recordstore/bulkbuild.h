@@ -23,9 +23,9 @@
 namespace isam {
 
 // The memory the entries of one index may take in the sorted build (keys,
-// sort entries and the table of keys seen): 64 MiB, about 1.1 million
-// entries. The largest index of the program (the rows of 32 767 vouchers of
-// ten rows) takes about a third of it.
+// references, sort entries and the table of keys seen): 64 MiB, 700 000 to
+// 1 000 000 entries by key length. The program's own indexes (accounts, one
+// key per month) hold a few hundred.
 constexpr std::size_t DefaultBulkBuildBudget = std::size_t{64} << 20;
 // Tests: a smaller budget, so that the fallback can be shown (0: the default).
 void LimitBulkBuildMemory(std::size_t bytes);
