@@ -1,6 +1,6 @@
 // The sorted build of one index: entries sorted by their keys' ranks (a
-// stable radix sort of the first eight bytes, then a stable sort by the
-// whole key of every run that shares them, so equal keys keep their record
+// stable radix sort of the first eight bytes, then every run that shares
+// them by the next eight, and so on, so that equal keys keep their record
 // order), and the tree written level by level from the leaves up.
 #include "recordstore/bulkbuild.h"
 
@@ -8,8 +8,8 @@
 #include "recordstore/slots.h"
 
 #include <algorithm>
-#include <cstring>
 #include <array>
+#include <cstring>
 #include <functional>
 #include <string_view>
 
