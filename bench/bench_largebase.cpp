@@ -45,6 +45,7 @@ using bench::Measurement;
 
 constexpr const char* kChildFlag = "--child";
 constexpr std::size_t kReadChunk = 1 << 20;
+constexpr double kRebuildTarget = 3;  // base rebuild within this many times a copy of the voucher file with a flush
 constexpr int kBaseNr = 1;
 
 struct Options {
@@ -197,6 +198,28 @@ double SequentialRead(const std::string& path, bool cold, std::uint64_t& bytes) 
     return t;
 }
 
+// Copies the file into a new one beside it in pieces of kReadChunk and puts
+// the copy on the disk (fdatasync) - what any rewrite of the file must pay at
+// least; the copy is removed afterwards.
+double CopyWithFlush(const std::string& path) {
+    const std::string copy = path + ".copy";
+    const int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return -1;
+    std::vector<char> buffer(kReadChunk);
+    const double t0 = bench::Now();
+    const int out = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    bool ok = out >= 0;
+    for (ssize_t n; ok && (n = ::read(in, buffer.data(), buffer.size())) > 0;) {
+        ok = ::write(out, buffer.data(), static_cast<std::size_t>(n)) == n;
+    }
+    ok = ok && ::fdatasync(out) == 0;
+    const double t = bench::Now() - t0;
+    if (out >= 0) ::close(out);
+    ::close(in);
+    ::unlink(copy.c_str());
+    return ok ? t : -1;
+}
+
 // --- Report ------------------------------------------------------------------------------
 
 std::string Fixed(double v, int decimals) {
@@ -325,6 +348,12 @@ int RunAsParent(Options o) {
     std::printf("|---|---|---|---|---|---|---|\n");
     Row("read Bf01.DAT once, from disk (floor)", cold, -1, 0, warm, cold, Fixed(bytes / cold / (1 << 20), 0) + " MiB/s");
     Row("read Bf01.DAT once, from cache (floor)", warm, -1, 0, warm, cold, Fixed(bytes / warm / (1 << 20), 0) + " MiB/s");
+    double copied = -1;
+    for (int rep = 0; rep < o.repeats; ++rep) {
+        const double c = CopyWithFlush(voucherFile);
+        if (c >= 0 && (copied < 0 || c < copied)) copied = c;
+    }
+    Row("copy Bf01.DAT and flush the copy (floor of a rewrite)", copied, -1, 0, warm, cold, "");
 
     Measurement open;
     for (int rep = 0; rep < o.repeats; ++rep) {
@@ -347,8 +376,10 @@ int RunAsParent(Options o) {
         {"bftulo base show (start, open, close)", {"base", "show"}, ""},
         {"bftulo plan export", {"plan", "export", o.dir + "/plan.bfr"}, o.dir + "/plan.bfr"},
         {"bftulo vouchers export", {"vouchers", "export", o.dir + "/ver.bfr"}, o.dir + "/ver.bfr"},
+        {"bftulo sie export", {"sie", "export", o.dir + "/bok.se"}, o.dir + "/bok.se"},
         {"bftulo base rebuild", {"base", "rebuild"}, ""},
     };
+    double rebuild = -1;
     for (const Command& c : commands) {
         ToolRun run;
         if (!TimeTool(o, OnBase(dataDir, c.args), run, c.output)) {
@@ -356,7 +387,13 @@ int RunAsParent(Options o) {
             ok = false;
             continue;
         }
+        if (c.args[0] == "base" && c.args[1] == "rebuild") rebuild = run.seconds;
         Row(c.title, run.seconds, run.cpuSeconds, run.peakKiB, warm, cold, "");
+    }
+    if (rebuild > 0 && copied > 0) {
+        const double ratio = rebuild / copied;
+        std::printf("| bftulo base rebuild / (copy + flush) | %s × | - | - | - | - | target <= %s: %s |\n",
+                    Fixed(ratio, 2).c_str(), Fixed(kRebuildTarget, 0).c_str(), ratio <= kRebuildTarget ? "met" : "missed");
     }
 
     // The reports of every account or voucher, printed into PDF files.

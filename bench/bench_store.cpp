@@ -165,15 +165,17 @@ std::string WorkloadTitle(const std::string& w, const StoreBenchOptions& o) {
     return w;
 }
 
-// The target ratio record store / SQLite of a workload.
-double Target(const std::string& w) {
-    if (w == "insert") return 1.5;
-    if (w == "bulk") return 1.0;
+// The target ratio record store / SQLite of a workload; lookups have a
+// looser one when the index does not fit in the program's page buffers.
+double Target(const std::string& w, bool equalMemory) {
+    if (w == "insert") return 1.1;
+    if (w == "bulk") return 0.5;
+    if (w == "lookup" && !equalMemory) return 2.0 / 3.0;
     return 1.0 / 3.0;
 }
 
 void PrintRow(const std::string& w, const std::string& keyName, const Measurement& s, const Measurement& q,
-              const StoreBenchOptions& o, const Measurement& idleS, const Measurement& idleQ) {
+              const StoreBenchOptions& o, bool equalMemory, const Measurement& idleS, const Measurement& idleQ) {
     const double ratio = q.seconds > 0 ? s.seconds / q.seconds : 0;
     const bool flushes = w == "insert" || w == "bulk";
     // Per insert for the inserts, per build for the bulk build.
@@ -191,7 +193,7 @@ void PrintRow(const std::string& w, const std::string& keyName, const Measuremen
                 keyName.c_str(), Fixed(s.seconds, 3).c_str(), PerOp(s.seconds, s.count).c_str(),
                 Fixed(q.seconds, 3).c_str(), PerOp(q.seconds, q.count).c_str(), Fixed(ratio, 2).c_str(),
                 Fixed(cpuRatio, 2).c_str(),
-                ratio <= Target(w) ? "met" : "missed", flushText.c_str(),
+                ratio <= Target(w, equalMemory) ? "met" : "missed", flushText.c_str(),
                 same.c_str(), mib(s.peakKiB).c_str(), mib(q.peakKiB).c_str(), mib(s.peakKiB - idleS.peakKiB).c_str(),
                 mib(q.peakKiB - idleQ.peakKiB).c_str());
     std::fflush(stdout);
@@ -264,7 +266,7 @@ int RunAsParent(Plan plan) {
             }
             allOk = allOk && s.ok && q.ok;
             const bool keysHeld = w == "lookup";
-            if (s.ok && q.ok) PrintRow(w, ko.keys.name(), s, q, ko, keysHeld ? idleKeysS : idleS, keysHeld ? idleKeysQ : idleQ);
+            if (s.ok && q.ok) PrintRow(w, ko.keys.name(), s, q, ko, plan.equalMemory, keysHeld ? idleKeysS : idleS, keysHeld ? idleKeysQ : idleQ);
         }
     }
     std::printf("\nLoad after the run: %s\n", bench::LoadAverages().c_str());

@@ -1,6 +1,9 @@
 // Rebuild: every index of a block built again from the live records of its
 // data file, one full pass over the data file per index, with the keys a
-// unique index refuses written to the duplicate report.
+// unique index refuses written to the duplicate report. Each pass gathers
+// the keys and writes the index sorted, bottom-up (bulkbuild.h); the tree
+// holds the same entries in the same order as one built by adding the keys
+// in record order, in fuller pages.
 //
 // The data file is marked in use before the old index is thrown away and
 // stays marked until the new index is complete and written: a rebuild that
@@ -9,8 +12,10 @@
 #include "recordstore/reindex.h"
 
 #include "recordstore/bufrecio.h"
+#include "recordstore/bulkbuild.h"
 #include "recordstore/engine.h"
 
+#include <algorithm>
 #include <cerrno>
 
 namespace isam {
@@ -194,21 +199,55 @@ private:
     }
 
     // One pass over the data file: every live record's key of index k.
+    // The keys are gathered and the index written sorted at the end of the
+    // pass; a key a unique index already holds is refused at once, as
+    // AddKey would refuse it, so the report and the deletions come in the
+    // same order as the keys are met. Should the keys outgrow the sorted
+    // build's memory, the pass goes on adding them one at a time.
     bool Pass(int k) {
+        SortedIndexBuild sorted(*block_, k);
+        sorted.Reserve(static_cast<std::size_t>(std::max(0, UsedRecs(block_))));
+        bool inserting = false;
+        const std::uint8_t keyLen = block_->Keys[static_cast<std::size_t>(k)].KeyLen;
         for (std::int32_t r = 1;; ++r) {
             if (!reader_.Read(r, record_.data())) {
                 if (IsamError != ErrShortRead) return false;
                 ResetStatus();  // the end of the file
-                return true;
+                return inserting || sorted.Write();
             }
             if (GetI32(record_.data()) != kLiveStatus) continue;
             IsamKeyStr key;
             if (!KeyOf(k, key)) return false;
             if (key.empty() && !AddEmptyKeys) continue;
+            if (!inserting) {
+                const KeyStr entry = KeyStr::From(key);
+                if (entry.Len > keyLen) {  // as AddKey refuses it
+                    SetError(ErrKeyTooLong);
+                    return false;
+                }
+                const SortedIndexBuild::Offered offered = sorted.Offer(r, entry);
+                if (offered == SortedIndexBuild::Offered::Added) continue;
+                if (offered == SortedIndexBuild::Offered::Held) {
+                    if (!Refuse(k, r, key)) return false;
+                    continue;
+                }
+                if (!InsertGathered(k, sorted)) return false;
+                inserting = true;
+            }
             AddKey(block_, k, r, key);
             if (IsamSucceeded) continue;
             if (IsamError != ErrAddKeyExists || !Refuse(k, r, key)) return false;
         }
+    }
+
+    // The keys gathered so far, added one at a time in record order.
+    bool InsertGathered(int k, SortedIndexBuild& sorted) {
+        for (std::size_t i = 0; i < sorted.Count(); ++i) {
+            AddKey(block_, k, sorted.RefAt(i), sorted.KeyAt(i).str());
+            if (!IsamSucceeded) return false;
+        }
+        sorted.Clear();
+        return true;
     }
 
     // The key function's key, cut to 30 bytes; 10470 when it asks to stop.
