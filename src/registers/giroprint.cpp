@@ -60,7 +60,7 @@ std::string GiroFieldText(const TGiroRec& r, GiroFieldId field) {
     return "";
 }
 
-void PrintCharacterBoxes(LabelPrint& print, const std::string& text, const LabelRect& rightmostBox, GiroDrawing rule) {
+std::vector<CharacterBox> CharacterBoxes(const std::string& text, const LabelRect& rightmostBox, GiroDrawing rule) {
     std::string s = text;
     if (rule == D::NumberBoxes) {
         s = s.substr(0, MaxBoxedCharacters);
@@ -69,6 +69,7 @@ void PrintCharacterBoxes(LabelPrint& print, const std::string& text, const Label
     }
     const double step = rule == D::PlusgiroAmount ? PlusgiroStep : BoxStep;
     const int groupGap = rule == D::PlusgiroAmount ? PlusgiroGroupGap : rule == D::PostgiroAmount ? PostgiroGroupGap : 0;
+    std::vector<CharacterBox> out;
     LabelRect box = rightmostBox;
     int counted = 0;  // characters counted for the group gaps
     for (auto it = s.rbegin(); it != s.rend(); ++it) {
@@ -77,7 +78,7 @@ void PrintCharacterBoxes(LabelPrint& print, const std::string& text, const Label
             box.right -= DecimalPointGap;
             continue;
         }
-        print.FitGiroText(std::string(1, *it), box);
+        out.push_back({*it, box});
         ++counted;
         box.left = RoundHalfEven(box.left - step);
         box.right = RoundHalfEven(box.right - step);
@@ -86,6 +87,12 @@ void PrintCharacterBoxes(LabelPrint& print, const std::string& text, const Label
             box.right -= groupGap;
         }
     }
+    return out;
+}
+
+void PrintCharacterBoxes(LabelPrint& print, const std::string& text, const LabelRect& rightmostBox, GiroDrawing rule) {
+    for (const CharacterBox& c : CharacterBoxes(text, rightmostBox, rule))
+        print.FitGiroText(std::string(1, c.character), c.box);
 }
 
 void PrintGiroForm(LabelPrint& print, const TGiroRec& r, Tgirotyp kind, const LabelRect& cell) {

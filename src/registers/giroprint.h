@@ -41,6 +41,17 @@ const std::vector<GiroFieldPlace>& GiroFieldPlaces(Tgirotyp kind);
 // The text a field prints from a record (Windows-1252).
 std::string GiroFieldText(const TGiroRec& r, GiroFieldId field);
 
+// One character and the box it goes in.
+struct CharacterBox {
+    char character;
+    LabelRect box;
+};
+
+// The character-box rules: where each character of text goes, from the
+// rightmost box leftwards. The amount rules first complete an amount
+// without "." with ".00"; the postgiro amount rule leaves the point out.
+std::vector<CharacterBox> CharacterBoxes(const std::string& text, const LabelRect& rightmostBox, GiroDrawing rule);
+
 // The character-box rules: draws text one character to a box from the
 // rightmost box leftwards. The amount rules first complete an amount
 // without "." with ".00".
