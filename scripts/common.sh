@@ -3,10 +3,11 @@
 
 BF_PACKAGES=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-charts-dev libqt6opengl6-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libjpeg62-turbo-dev libsqlite3-dev
   fonts-liberation2
+  cups cups-bsd printer-driver-cups-pdf poppler-utils qpdf
   clang libclang-rt-14-dev
 )
 

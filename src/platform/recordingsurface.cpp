@@ -118,19 +118,17 @@ RecordingSurface::RecordingSurface(int pageWidth, int pageHeight, int dpi, const
 
 void RecordingSurface::add(RecordedOp op) { recording_->ops.push_back(std::move(op)); }
 
+namespace {
+bool sameFont(const FontSpec& a, const FontSpec& b) {
+    return a.family == b.family && a.pointSize == b.pointSize && a.bold == b.bold && a.italic == b.italic &&
+           a.underline == b.underline && a.strikeOut == b.strikeOut && a.color == b.color &&
+           a.fixedPitch == b.fixedPitch;
+}
+}  // namespace
+
 void RecordingSurface::setFont(const FontSpec& font) {
     if (aborted_) return;
-    const bool changed = !(font.family == font_.family && font.pointSize == font_.pointSize && font.bold == font_.bold &&
-                           font.italic == font_.italic && font.underline == font_.underline &&
-                           font.strikeOut == font_.strikeOut && font.color == font_.color &&
-                           font.fixedPitch == font_.fixedPitch);
     font_ = font;
-    if (changed && drawing()) {
-        RecordedOp op;
-        op.kind = RecordedOp::Font;
-        op.font = font;
-        add(std::move(op));
-    }
 }
 
 bool RecordingSurface::metrics(TextMetrics& out) const {
@@ -156,6 +154,14 @@ void RecordingSurface::moveTo(int x, int y) {
 
 void RecordingSurface::drawText(int x, int y, const std::string& utf8) {
     if (!drawing()) return;
+    if (!fontShown_ || !sameFont(font_, shownFont_)) {
+        RecordedOp f;
+        f.kind = RecordedOp::Font;
+        f.font = font_;
+        add(std::move(f));
+        shownFont_ = font_;
+        fontShown_ = true;
+    }
     RecordedOp op;
     op.kind = RecordedOp::Text;
     op.x1 = x;

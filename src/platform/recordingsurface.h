@@ -50,8 +50,8 @@ struct Recording {
     int dpi = 0;
     std::vector<RecordedOp> ops;
 
-    // A readable text, one call a line, pages headed "page N". Font changes
-    // are shown where they happen; moves only when withMoves is true.
+    // A readable text, one call a line, pages headed "page N". A font is
+    // shown before the first text drawn in it; moves only when withMoves is true.
     std::string dump(bool withMoves = false) const;
     // The texts drawn, in order (page breaks as "\f").
     std::vector<std::string> texts() const;
@@ -103,6 +103,8 @@ private:
     std::shared_ptr<Recording> recording_;
     const FontMeasurer* measurer_;
     FontSpec font_;
+    FontSpec shownFont_;     // the font of the last recorded text
+    bool fontShown_ = false;
     bool begun_ = false;
     bool ended_ = false;
     bool aborted_ = false;
