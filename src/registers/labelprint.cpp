@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "config/fontrec.h"
 #include "config/printerenv.h"
 #include "registers/labels.h"
 #include "text/codepage.h"
@@ -51,15 +52,6 @@ std::vector<std::string> Words(const std::string& paragraph) {
     return words;
 }
 
-// Stored font names and the metric-compatible fonts the system has.
-std::string FontFamily(const std::string& stored) {
-    const std::string upper = text::UpperStr(stored);
-    if (upper.rfind("COURIER", 0) == 0) return "Liberation Mono";
-    if (upper.rfind("TIMES", 0) == 0) return "Liberation Serif";
-    if (upper.rfind("ARIAL", 0) == 0 || upper.empty()) return "Liberation Sans";
-    return text::AnsiToUtf8(stored);
-}
-
 }  // namespace
 
 int RoundHalfEven(double v) { return static_cast<int>(std::nearbyint(v)); }
@@ -87,18 +79,8 @@ std::string CannotLoadPictureText(const std::string& ansiFileName) {
 }
 
 platform::FontSpec LabelFontSpec(const frame::TFontRec& f, bool halfSize) {
-    platform::FontSpec spec;
-    spec.family = FontFamily(f.name.str());
-    const int size = f.size > 0 ? f.size : (f.height > 0 ? f.height : spec.pointSize);
-    spec.pointSize = std::max(MinPointSize, halfSize ? size / 2 : size);
-    spec.bold = (f.style & frame::StyleBold) != 0;
-    spec.italic = (f.style & frame::StyleItalic) != 0;
-    spec.underline = (f.style & frame::StyleUnderline) != 0;
-    spec.strikeOut = (f.style & frame::StyleStrikeOut) != 0;
-    spec.fixedPitch = f.pitch == frame::PitchFixed;
-    // Stored colours are 0x00BBGGRR.
-    const auto c = static_cast<std::uint32_t>(f.color);
-    spec.color = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+    platform::FontSpec spec = frame::FontFromRec(f);
+    if (halfSize) spec.pointSize = std::max(MinPointSize, spec.pointSize / 2);
     return spec;
 }
 

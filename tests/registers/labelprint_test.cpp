@@ -19,6 +19,9 @@ using regtest::FakeHost;
 using regtest::RecordingPrinter;
 using regtest::LabelSetup;
 
+// At 254 dots per inch a device pixel is a tenth of a millimetre.
+constexpr int TenthDpi = 254;
+
 // "Laser 3x8": 3 labels a row, 8 rows, 60 × 32 mm labels.
 frame::TLabelEnv Laser3x8(int copies) { return LabelSetup(-50, -20, 600, 320, 703, 360, 3, 8, copies); }
 
@@ -160,9 +163,6 @@ TEST(LabelSheets, NoPrinterNoPrintoutAndTheSetupIsRestored) {
     EXPECT_EQ(e.copies, 1);
 }
 
-// At 254 dots per inch a device pixel is a tenth of a millimetre.
-constexpr int TenthDpi = 254;
-
 TEST(LabelCells, AShortTextIsDrawnInTheLargeFontCentredInItsCell) {
     RecordingPrinter printer(2100, 2970, TenthDpi);
     FakeHost host;
@@ -183,8 +183,35 @@ TEST(LabelCells, AShortTextIsDrawnInTheLargeFontCentredInItsCell) {
     EXPECT_EQ(host.statuses.back(), "3:Antal :  1");
 }
 
+// The model's metrics, noting the size of every font a text is measured in.
+class NotingMeasurer : public platform::FontMeasurer {
+public:
+    platform::TextMetrics metrics(const platform::FontSpec& font, int dpi) const override {
+        return model.metrics(font, dpi);
+    }
+    int textWidth(const platform::FontSpec& font, int dpi, const std::string& utf8) const override {
+        if (utf8 != " " && (sizes.empty() || sizes.back() != font.pointSize)) sizes.push_back(font.pointSize);
+        return model.textWidth(font, dpi, utf8);
+    }
+    platform::ModelFontMeasurer model;
+    mutable std::vector<int> sizes;
+};
+
+class MeasuredJobs : public platform::PrintJobFactory {
+public:
+    std::unique_ptr<platform::PrintJob> open(const platform::PrintTarget&, std::string&) override {
+        auto job = std::make_unique<platform::RecordingSurface>(2100, 2970, TenthDpi, &measurer);
+        recording = job->sharedRecording();
+        return job;
+    }
+    NotingMeasurer measurer;
+    std::shared_ptr<platform::Recording> recording;
+};
+
 TEST(LabelCells, ATextTooLongForEveryFontIsDrawnSmallAtHalfSizeFromTheCorner) {
-    RecordingPrinter printer(2100, 2970, TenthDpi);
+    MeasuredJobs jobs;
+    platform::PrintJobFactory* previous = platform::printJobFactorySlot();
+    platform::printJobFactorySlot() = &jobs;
     FakeHost host;
     frame::TLabelEnv e = Laser3x8(1);
     LabelPrint print(e, host);
@@ -192,13 +219,11 @@ TEST(LabelCells, ATextTooLongForEveryFontIsDrawnSmallAtHalfSizeFromTheCorner) {
     const std::string word(240, 'W');
     print.PrintLabelSheet([&](const LabelRect& cell) { print.PrintLabelCell(word, cell); });
     print.StopLabelPrint();
+    platform::printJobFactorySlot() = previous;
 
-    // The attempts 16, 12, 10 and their halves, each followed by the job's
-    // own font (the middle one, 12, which the recording keeps only when it changes).
-    std::vector<int> tried;
-    for (const auto* op : Ops(printer.last(), platform::RecordedOp::Font)) tried.push_back(op->font.pointSize);
-    EXPECT_EQ(tried, (std::vector<int>{12, 16, 12, 10, 12, 8, 12, 6, 12, 5, 12}));
-    const auto texts = Ops(printer.last(), platform::RecordedOp::Text);
+    // Large, middle, small, then each at half size.
+    EXPECT_EQ(jobs.measurer.sizes, (std::vector<int>{16, 12, 10, 8, 6, 5}));
+    const auto texts = Ops(*jobs.recording, platform::RecordedOp::Text);
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0]->font.pointSize, 5);
     EXPECT_EQ(texts[0]->x1, 2);

@@ -56,7 +56,7 @@ protected:
 inline void SetFont(frame::TFontRec& f, int size) {
     std::memset(&f, 0, sizeof f);
     f.size = size;
-    f.height = size;
+    f.height = 0;  // the size in points holds
     f.name = "Courier New";
     f.style = frame::StyleBold;
 }
