@@ -109,7 +109,9 @@ struct PrintTarget {
 class PrintJobFactory {
 public:
     virtual ~PrintJobFactory() = default;
-    // nullptr when the target cannot be opened; errorText then says why (UTF-8).
+    // nullptr when the target cannot be opened; errorText then says why
+    // (UTF-8), or is empty when the user cancelled a choice the printer
+    // asked for (the PDF printer's file): nothing is to be said then.
     virtual std::unique_ptr<PrintJob> open(const PrintTarget& target, std::string& errorText) = 0;
 };
 

@@ -780,7 +780,7 @@ double SumGroupBalance(const bf::TBfInfoRec& info, int group) {
     return info.grpInSaldo[group] + info.grpRorelse[group];
 }
 
-bool SumGroupReport(ReportWriter& w, const ReportRun& run) {
+bool SumGroupReport(ReportWriter& w, const ReportRun& run, const std::vector<int>& groups) {
     if (isam::UsedRecs(bf::KontoFile) <= 0) return notEnoughData();
     if (!startReport(w, run, jobTitle("summagrupper"))) return false;
     reportName(w, "Summagrupper");
@@ -793,6 +793,7 @@ bool SumGroupReport(ReportWriter& w, const ReportRun& run) {
     w.writeLine("");
     w.reserveLines("", 9);
     for (int g = 0; g < bf::GroupCount; ++g) {
+        if (!groups.empty() && std::find(groups.begin(), groups.end(), g) == groups.end()) continue;
         w.tab(1);
         w.write("#" + text::IntStr(g, 2));
         w.tab(5);
@@ -814,7 +815,7 @@ bool PrintReport(ReportKind kind, ReportWriter& w, const ReportRun& run, const s
     case ReportKind::Saldolista: return SaldoReport(w, run, records);
     case ReportKind::Resultat: return ResultReport(w, run, records);
     case ReportKind::Balans: return BalansReport(w, run, records);
-    case ReportKind::Summagrupper: return SumGroupReport(w, run);
+    case ReportKind::Summagrupper: return SumGroupReport(w, run, std::vector<int>(records.begin(), records.end()));
     }
     return false;
 }

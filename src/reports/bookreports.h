@@ -58,8 +58,11 @@ bool KontoplanReport(ReportWriter& w, const ReportRun& run, const std::vector<st
 bool SaldoReport(ReportWriter& w, const ReportRun& run, const std::vector<std::int32_t>& accountRecords);
 bool ResultReport(ReportWriter& w, const ReportRun& run, const std::vector<std::int32_t>& accountRecords);
 bool BalansReport(ReportWriter& w, const ReportRun& run, const std::vector<std::int32_t>& accountRecords);
-bool SumGroupReport(ReportWriter& w, const ReportRun& run);
-// Any of the above by kind (the sum-group report ignores records).
+// The sum-group report lists all nine groups, or the chosen ones (0..8) in
+// ascending order.
+bool SumGroupReport(ReportWriter& w, const ReportRun& run, const std::vector<int>& groups = {});
+// Any of the above by kind (for the sum-group report the records are the
+// chosen group numbers).
 bool PrintReport(ReportKind kind, ReportWriter& w, const ReportRun& run, const std::vector<std::int32_t>& records);
 
 // Parts the reports share, inside a running report.

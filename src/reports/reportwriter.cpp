@@ -11,6 +11,7 @@
 #include "config/glodefs.h"
 #include "config/pdfprinter.h"
 #include "config/printerenv.h"
+#include "platform/printer.h"
 #include "reports/reportpictures.h"
 #include "text/codepage.h"
 #include "text/messages.h"
@@ -74,20 +75,23 @@ bool ReportWriter::start(const std::string& title, const frame::TReportEnv& setu
     // that is away for a while does not stop the report).
     platform::PrintTarget chosen;
     if (target) {
-        chosen = *target;
+        chosen.deviceName = target->deviceName;
+        chosen.outputFile = target->outputFile;
+        chosen.copies = target->copies;
     } else {
         chosen.deviceName = utf8(printer.deviceName.str());
         const frame::DevModeImage* devMode = printer.hasDevMode ? &printer.devMode : nullptr;
         if (!frame::SetThePrinter(chosen.deviceName, "", "", devMode) || frame::IsPdfDevice(chosen.deviceName)) {
             if (!frame::IsPreviewDevice(chosen.deviceName)) chosen.deviceName = frame::PdfDeviceName;
         }
-        if (printer.hasDevMode) {
-            chosen.orientation = frame::PrinterEnvOrientation(printer) == platform::OrientationLandscape
-                                     ? platform::OrientationLandscape
-                                     : platform::OrientationPortrait;
-            if (frame::PrinterEnvPaper(printer) > 0) chosen.paperCode = frame::PrinterEnvPaper(printer);
-            chosen.dpi = frame::PrinterEnvResolutionX(printer);
-        }
+    }
+    // Paper, orientation and resolution are the setup's.
+    if (printer.hasDevMode) {
+        chosen.orientation = frame::PrinterEnvOrientation(printer) == platform::OrientationLandscape
+                                 ? platform::OrientationLandscape
+                                 : platform::OrientationPortrait;
+        if (frame::PrinterEnvPaper(printer) > 0) chosen.paperCode = frame::PrinterEnvPaper(printer);
+        chosen.dpi = frame::PrinterEnvResolutionX(printer);
     }
     const std::string deviceLine =
         cut(printer.deviceName.str() + "," + printer.driverName.str() + "," + printer.portName.str(),
@@ -97,6 +101,7 @@ bool ReportWriter::start(const std::string& title, const frame::TReportEnv& setu
     platform::PrintJobFactory* factory = platform::printJobFactorySlot();
     std::string error;
     std::unique_ptr<platform::PrintJob> job = factory ? factory->open(chosen, error) : nullptr;
+    if (!job && factory && error.empty()) return false;  // the user cancelled the printer's question
     if (!job || !job->begin(utf8(jobTitle))) {
         // Without a drawing surface the margins and fonts are undefined: the
         // report ends here.

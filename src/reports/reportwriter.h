@@ -45,8 +45,9 @@ public:
     ReportWriter& operator=(const ReportWriter&) = delete;
 
     // ---- start and end (prinit, prexit) ----
-    // Starts a report titled `title` on the printer of `setup`, or on
-    // `target` when given (the command line's --pdf and --printer). False
+    // Starts a report titled `title` on the printer of `setup`, or on the
+    // printer (and file) of `target` when given (the command line's --pdf
+    // and --printer); paper, orientation and resolution are the setup's. False
     // when no print job could be opened; the reason is in LastMessage.
     bool start(const std::string& title, const frame::TReportEnv& setup, const platform::PrintTarget* target = nullptr);
     // Ends the report: the last page gets its footer unless noFooter, the
