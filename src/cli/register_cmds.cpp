@@ -11,14 +11,18 @@
 //
 // --copies N prints each label or form N times, as the dialogs' copy
 // count does; each time places the label setup's copies on the sheets.
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 
+#include <QGuiApplication>
 #include <QJsonObject>
 
 #include "cli/bookkeeping_cmds.h"
 #include "config/envfile.h"
 #include "config/glodefs.h"
+#include "platform/qt/qtprintjobs.h"
+#include "platform/services.h"
 #include "registers/giro.h"
 #include "registers/giroprint.h"
 #include "registers/labelprint.h"
@@ -119,21 +123,46 @@ private:
     std::unique_ptr<frame::TLabelEnv> own_;
 };
 
+// The desktop's print jobs and picture reader for one printout. Qt's print
+// jobs need a GUI application; without a display it runs offscreen.
+class DesktopPrinting {
+public:
+    DesktopPrinting()
+        : factorySlot_(platform::printJobFactorySlot(), &factory_), loaderSlot_(platform::pictureLoaderSlot(), &loader_) {
+        if (QCoreApplication::instance() != nullptr) return;
+        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        static int argc = 1;
+        static char name[] = "bftulo";
+        static char* argv[] = {name, nullptr};
+        app_ = std::make_unique<QGuiApplication>(argc, argv);
+    }
+
+private:
+    platform::qt::QtPrintJobFactory factory_;
+    platform::qt::QtPictureLoader loader_;
+    platform::ScopedService<platform::PrintJobFactory> factorySlot_;
+    platform::ScopedService<platform::PictureLoader> loaderSlot_;
+    std::unique_ptr<QGuiApplication> app_;
+};
+
 // Runs one printout: item(print, i, n) prints the i-th of n items.
-int RunPrint(const PrintOptions& options, const std::string& title, int n,
+int RunPrint(const PrintOptions& options, const std::string& title, const char* oneDone, const char* manyDone, int n,
              const std::function<void(LabelPrint&, int)>& item) {
+    DesktopPrinting desktop;
     SetupInUse setup(options.setup);
     ConsoleLabelHost host;
     LabelPrint print(setup.setup(), host);
     const unsigned serial = text::LastMessageSerial();
-    bool ok = print.StartLabelPrint(title, &options.target);
+    platform::PrintTarget target = LabelTarget(setup.setup());
+    target.deviceName = options.target.deviceName;
+    target.outputFile = options.target.outputFile;
+    bool ok = print.StartLabelPrint(title, &target);
     if (ok) {
         for (int i = 1; i <= n && !print.stopped(); ++i) item(print, i);
         ok = !print.stopped();
-        const int labels = print.labelCount();
+        const int cells = print.cellCount();
         print.StopLabelPrint();
-        if (ok && text::LastMessageSerial() == serial)
-            std::cout << labels << (labels == 1 ? " etikett" : " etiketter") << " utskrivna\n";
+        if (ok && text::LastMessageSerial() == serial) std::cout << cells << " " << (cells == 1 ? oneDone : manyDone) << "\n";
     }
     return ok ? ExitOk : bk::Failed();
 }
@@ -244,7 +273,7 @@ int LabelPrintCmd(Context& ctx) {
             if (!used[i]) return Refused("Etikett \"" + keys[i] + "\" finns inte");
         if (texts.empty()) return Refused("Inga etiketter att skriva ut");
         const int n = static_cast<int>(texts.size());
-        return RunPrint(options, LabelTitle, n, [&](LabelPrint& print, int i) {
+        return RunPrint(options, LabelTitle, "etikett utskriven", "etiketter utskrivna", n, [&](LabelPrint& print, int i) {
             for (int copy = 1; copy <= options.copies && !print.stopped(); ++copy) {
                 print.prcount(i, n);
                 const std::string& etk = texts[static_cast<std::size_t>(i - 1)];
@@ -407,7 +436,7 @@ int GiroPrintCmd(Context& ctx) {
             if (!used[i]) return Refused("Girot \"" + keys[i] + "\" finns inte");
         if (forms.empty()) return Refused("Inga blanketter att skriva ut");
         const int n = static_cast<int>(forms.size());
-        return RunPrint(options, GiroTitle, n, [&](LabelPrint& print, int i) {
+        return RunPrint(options, GiroTitle, "blankett utskriven", "blanketter utskrivna", n, [&](LabelPrint& print, int i) {
             const TGiroRec& r = forms[static_cast<std::size_t>(i - 1)];
             print.prstatus1("utskrift av giroblanketter");
             for (int copy = 1; copy <= options.copies && !print.stopped(); ++copy) {

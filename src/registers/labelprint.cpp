@@ -84,6 +84,15 @@ platform::FontSpec LabelFontSpec(const frame::TFontRec& f, bool halfSize) {
     return spec;
 }
 
+platform::PrintTarget LabelTarget(const frame::TLabelEnv& setup) {
+    platform::PrintTarget t;
+    t.deviceName = text::AnsiToUtf8(setup.printer.deviceName.str());
+    t.orientation = frame::PrinterEnvOrientation(setup.printer);
+    t.paperCode = frame::PrinterEnvPaper(setup.printer);
+    t.dpi = frame::PrinterEnvResolutionX(setup.printer);
+    return t;
+}
+
 LabelPrint::LabelPrint(frame::TLabelEnv& setup, LabelPrintHost& host) : setup_(setup), host_(host) {}
 
 LabelPrint::~LabelPrint() { StopLabelPrint(); }
@@ -93,6 +102,7 @@ bool LabelPrint::StartLabelPrint(const std::string& title, const platform::Print
     const std::string jobTitle = title.substr(0, LabelTitleLen);
     saved_ = std::make_unique<frame::TLabelEnv>(setup_);
     counter_ = 0;
+    cells_ = 0;
     sheet_ = 1;
     row_ = 1;
     column_ = 0;
@@ -101,14 +111,7 @@ bool LabelPrint::StartLabelPrint(const std::string& title, const platform::Print
     copies_ = setup_.copies;
     if (copies_ <= 0) copies_ = host_.askNumber(text::Utf8ToAnsi("Antal kopior:"), 1);
 
-    platform::PrintTarget t;
-    if (target != nullptr) {
-        t = *target;
-    } else {
-        t.deviceName = text::AnsiToUtf8(setup_.printer.deviceName.str());
-        t.orientation = frame::PrinterEnvOrientation(setup_.printer);
-        t.paperCode = frame::PrinterEnvPaper(setup_.printer);
-    }
+    const platform::PrintTarget t = target != nullptr ? *target : LabelTarget(setup_);
     platform::PrintJobFactory* factory = platform::printJobFactorySlot();
     if (factory == nullptr) {
         text::SetLastMessage(text::Utf8ToAnsi("ingen skrivare att skriva ut på"));
@@ -200,6 +203,7 @@ void LabelPrint::PrintLabelSheet(const CellRoutine& routine) {
         misfit = std::abs(cell.top) > printHeight() || cell.left > printWidth();
         if (misfit) continue;
         routine(cell);
+        ++cells_;
         ++j;
     }
 }

@@ -86,7 +86,7 @@ public:
     // Starts a printout: the title cut to 64, the setup saved, the position
     // at sheet 1 before the first cell, the copy count (asked for when the
     // setup's is 0 or less), and a print job on target (the setup's
-    // printer when target is null). False when no job could be started;
+    // printer when target is null; see LabelTarget). False when no job could be started;
     // the message line then says why.
     bool StartLabelPrint(const std::string& title, const platform::PrintTarget* target = nullptr);
     // Ends the job and restores the setup (a copy count of 0 becomes 1).
@@ -115,6 +115,7 @@ public:
     int row() const { return row_; }
     int column() const { return column_; }
     int labelCount() const { return counter_; }
+    int cellCount() const { return cells_; }  // cells drawn in this printout
     const frame::TLabelEnv& setup() const { return setup_; }
     platform::PrintJob* job() { return job_.get(); }
 
@@ -149,9 +150,13 @@ private:
     int row_ = 1;
     int column_ = 0;
     int counter_ = 0;
+    int cells_ = 0;
     bool firstCellChecked_ = false;
     bool misfitStop_ = false;
 };
+
+// The printer, paper, orientation and resolution of a setup, as a print target.
+platform::PrintTarget LabelTarget(const frame::TLabelEnv& setup);
 
 // The message when even the first label of a sheet does not fit on the page.
 std::string LabelsDoNotFitText();
