@@ -12,6 +12,7 @@
 #include "bookkeeping/baseops.h"
 #include "bookkeeping/bfdata.h"
 #include "bookkeeping/windows/bfwindows.h"
+#include "reports/windows/reportwindows.h"
 #include "app/entry.h"
 #include "app/infotext.h"
 #include "app/menurules.h"
@@ -142,15 +143,16 @@ void TMainForm::createMainMenu() {
     bind(item(ver, "visahuvudbok", "visa huvudbok"), false);
     bind(item(ver, "visagrundbok", "visa grundbok"), false);
     separator(ver, "N12");
-    bind(item(ver, "huvudbok", "huvudbok"), false);
-    bind(item(ver, "grundbok", "grundbok"), false);
+    bind(item(ver, "huvudbok", "huvudbok"), false, [this] { reports::RunReport(this, reports::ReportKind::Huvudbok); });
+    bind(item(ver, "grundbok", "grundbok"), false, [this] { reports::RunReport(this, reports::ReportKind::Grundbok); });
 
     QMenu* sum = topMenu(bar, "sumgrupper1", "sumgrupper");
-    bind(item(sum, "grafiskt", "visa grafiskt"), false);
+    bind(item(sum, "grafiskt", "visa grafiskt"), false, [this] { reports::ShowSumGroupChart(this); });
     separator(sum, "N14");
-    bind(item(sum, "grafutskrift", "grafiskt"), false);
+    bind(item(sum, "grafutskrift", "grafiskt"), false, [this] { reports::PrintSumGroupChart(this); });
     separator(sum, "N13");
-    bind(item(sum, "grafrapport", "rapport"), false);
+    bind(item(sum, "grafrapport", "rapport"), false,
+         [this] { reports::RunReport(this, reports::ReportKind::Summagrupper); });
 
     QMenu* konton = topMenu(bar, "konton1", "konton");
     bind(item(konton, "kontoreg", "register"), true, [this] { bf::RunAccountRegister(this); });
@@ -167,10 +169,14 @@ void TMainForm::createMainMenu() {
     bind(item(konton, "visakontoplan", "visa kontoplan"), false,
          [this] { bf::RunAccountPicker(this, "visar konton", true); });
     separator(konton, "N11");
-    bind(item(konton, "kontoplan", "kontoplan"), false);
-    bind(item(konton, "resultatrapport", "resultatrapport"), false);
-    bind(item(konton, "saldorapport", "saldorapport"), false);
-    bind(item(konton, "balansrapport", "balansrapport"), false);
+    bind(item(konton, "kontoplan", "kontoplan"), false,
+         [this] { reports::RunReport(this, reports::ReportKind::Kontoplan); });
+    bind(item(konton, "resultatrapport", "resultatrapport"), false,
+         [this] { reports::RunReport(this, reports::ReportKind::Resultat); });
+    bind(item(konton, "saldorapport", "saldorapport"), false,
+         [this] { reports::RunReport(this, reports::ReportKind::Saldolista); });
+    bind(item(konton, "balansrapport", "balansrapport"), false,
+         [this] { reports::RunReport(this, reports::ReportKind::Balans); });
 }
 
 void TMainForm::createToolBar() {

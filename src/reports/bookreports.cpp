@@ -822,12 +822,20 @@ bool PrintReport(ReportKind kind, ReportWriter& w, const ReportRun& run, const s
 
 // ---- choices for the command line ----------------------------------------------------
 
+namespace {
+std::string trimmed(const std::string& s) {
+    const std::size_t a = s.find_first_not_of(' ');
+    if (a == std::string::npos) return "";
+    return s.substr(a, s.find_last_not_of(' ') - a + 1);
+}
+}  // namespace
+
 bool ParseNumberRanges(const std::string& list, std::vector<std::pair<long, long>>& out) {
     out.clear();
     std::size_t start = 0;
     while (start <= list.size()) {
         const std::size_t comma = list.find(',', start);
-        const std::string part = text::TrimBlanks(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        const std::string part = trimmed(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
         const std::size_t dash = part.find('-', 1);
         auto number = [](const std::string& s, long& v) {
             if (s.empty() || s.size() > 9 || s.find_first_not_of("0123456789") != std::string::npos) return false;
@@ -838,7 +846,7 @@ bool ParseNumberRanges(const std::string& list, std::vector<std::pair<long, long
         if (dash == std::string::npos) {
             if (!number(part, a)) return false;
             b = a;
-        } else if (!number(text::TrimBlanks(part.substr(0, dash)), a) || !number(text::TrimBlanks(part.substr(dash + 1)), b) ||
+        } else if (!number(trimmed(part.substr(0, dash)), a) || !number(trimmed(part.substr(dash + 1)), b) ||
                    b < a) {
             return false;
         }
@@ -899,6 +907,78 @@ bool VoucherRecordsIn(const std::string& list, std::vector<std::int32_t>& out) {
     std::vector<std::pair<long, long>> ranges;
     if (!ParseNumberRanges(list, ranges)) return badList(list);
     out = walk(bf::VerSelect, [&ranges] { return inRanges(bf::Ver.verNr, ranges); });
+    return true;
+}
+
+}  // namespace reports
+
+namespace reports {
+
+SumGroupMonths SumGroupMonthBalances(const std::vector<int>& groups) {
+    SumGroupMonths out;
+    const std::string from = bf::BfInfo.fromDatum.str(), to = bf::BfInfo.tomDatum.str();
+    int y = bf::IntValue(from.substr(0, 4)), m = from.size() >= 7 ? bf::IntValue(from.substr(5, 2)) : 1;
+    const int ty = bf::IntValue(to.substr(0, 4)), tm = to.size() >= 7 ? bf::IntValue(to.substr(5, 2)) : 12;
+    if (m < 1 || m > 12) m = 1;
+    for (int n = 0; n < 240 && (y < ty || (y == ty && m <= tm)); ++n) {  // at most twenty years
+        out.months.push_back(text::IntStrZero(y, 4) + "-" + text::IntStrZero(m, 2));
+        if (++m > 12) {
+            m = 1;
+            ++y;
+        }
+    }
+    for (int g : groups) {
+        if (g < 0 || g >= bf::GroupCount) continue;
+        SumGroupSeries s;
+        s.group = g;
+        s.definition = bf::BfInfo.grpDef[g].str();
+        out.series.push_back(s);
+    }
+    std::vector<double> last;
+    for (const SumGroupSeries& s : out.series) last.push_back(bf::BfInfo.grpInSaldo[s.group]);
+    const bf::TGruppRec saved = bf::Sums;
+    for (const std::string& month : out.months) {
+        std::int32_t rec = 0;
+        bool exists = false, fileEnd = false;
+        if (bf::SumsFile) bf::SumsSelect(isam::FindRtn, month, rec, exists, fileEnd);
+        for (std::size_t i = 0; i < out.series.size(); ++i) {
+            if (exists && bf::Sums.manad.str() == month) last[i] = value(bf::Sums.saldo[out.series[i].group]);
+            out.series[i].balances.push_back(last[i]);
+        }
+    }
+    bf::Sums = saved;
+    return out;
+}
+
+bool SumGroupChartReport(ReportWriter& w, const ReportRun& run, const SumGroupMonths& data,
+                         const platform::Picture& chart) {
+    if (!bf::SumsFile || isam::UsedRecs(bf::SumsFile) <= 0 || data.series.empty()) return notEnoughData();
+    if (!startReport(w, run, jobTitle("summagrupper"))) return false;
+    reportName(w, "Summagrupper grafiskt");
+    BaseInfoBlock(w);
+    for (const SumGroupSeries& s : data.series) {
+        w.reserveLines("", 1);
+        w.tab(1);
+        w.write("#" + text::IntStr(s.group, 2));
+        w.tab(5);
+        w.write(s.definition);
+        w.tab(69);
+        w.write(amount(s.balances.empty() ? 0.0 : s.balances.back()));
+        w.writeLine("");
+    }
+    w.writeLine("");
+    if (!chart.empty() && w.job()) {
+        const int width = w.columnWidth() - w.metrics().averageCharWidth * 2;
+        const int height = static_cast<int>(static_cast<double>(width) * chart.height / chart.width);
+        const double lines = static_cast<double>(height) / std::max(1, w.lineHeight()) + 1;
+        w.fits(true, lines);
+        w.tab(1);
+        const int x = w.cursorX(), y = w.cursorY();
+        if (!w.aborted()) w.job()->drawPicture(x, y, x + width, y + height, chart);
+        w.reserveLines("", lines);
+        w.gotoXY(1, -static_cast<int>(lines));
+    }
+    w.finish(false);
     return true;
 }
 

@@ -97,3 +97,26 @@ bool VoucherRecordsIn(const std::string& list, std::vector<std::int32_t>& out);
 bool ParseNumberRanges(const std::string& list, std::vector<std::pair<long, long>>& out);
 
 }  // namespace reports
+
+namespace reports {
+
+// The balance of sum groups month by month over the base's period, from the
+// month-sums file: a month without a record keeps the balance of the month
+// before (the first month starts from the group's opening balance).
+struct SumGroupSeries {
+    int group = 0;
+    std::string definition;      // Windows-1252
+    std::vector<double> balances;  // one a month
+};
+struct SumGroupMonths {
+    std::vector<std::string> months;  // "yyyy-mm"
+    std::vector<SumGroupSeries> series;
+};
+SumGroupMonths SumGroupMonthBalances(const std::vector<int>& groups);
+
+// The sum-group chart as a printed report: name, base-information block,
+// the chosen groups with their definitions, and the chart across the column.
+bool SumGroupChartReport(ReportWriter& w, const ReportRun& run, const SumGroupMonths& data,
+                         const platform::Picture& chart);
+
+}  // namespace reports

@@ -269,6 +269,7 @@ void ReportWriter::gotoXY(int c, int l) {
 void ReportWriter::write(const std::string& text) {
     if (!job_) return;
     const std::string shown = utf8(cut(text, MaxWrittenChars));
+    if (shown.empty()) return;  // draws nothing and moves nothing
     const int width = job_->textWidth(shown);
     if (!aborted()) job_->drawText(cursorX_, cursorY_, shown);
     cursorX_ += width;
@@ -342,7 +343,7 @@ void ReportWriter::pageEnd(bool noFooter, int mode, const std::string& title) {
         if (mode == 1) line1 += "forts... ";
         const std::string line2 = cut(setup_->footer.str() + " " + text::DatePart(DateTimePart), FooterLineCapacity);
         const std::string shown1 = utf8(line1), shown2 = utf8(line2);
-        job_->drawText(left_ + (printWidth_ - job_->textWidth(shown1)) / 2, footerY + slh, shown1);
+        if (!shown1.empty()) job_->drawText(left_ + (printWidth_ - job_->textWidth(shown1)) / 2, footerY + slh, shown1);
         job_->drawText(left_ + (printWidth_ - job_->textWidth(shown2)) / 2, footerY + 2 * slh, shown2);
     }
     popFont();

@@ -128,13 +128,14 @@ TEST_F(WriterTest, ALineReachingTheFooterZoneBreaksToANewPageWithFooterAndHeader
     ASSERT_GE(page2.size(), 3u);
     EXPECT_EQ(page2[0].text, "forts.. \"Titel\" sida:   2");
     // The line that did not fit is the first body line of page 2, below
-    // the header, the rule and an empty line.
-    EXPECT_EQ(page2[1].text, "");
-    EXPECT_EQ(page2[2].text, "rad " + std::to_string(lines));
-    EXPECT_GT(page2[2].y1, page2[0].y1 + 118);
-    // The last page's footer: an empty first line, then text, date and time.
-    EXPECT_EQ(page2[page2.size() - 2].text, "");
+    // the header, the rule and an empty line of the small font.
+    EXPECT_EQ(page2[1].text, "rad " + std::to_string(lines));
+    EXPECT_EQ(page2[1].y1, page2[0].y1 + 2 * 79 + 14);  // two small-font lines and the rule
+    // The last page's footer: an empty first line (nothing drawn), then
+    // text, date and time on the second footer line.
+    EXPECT_EQ(page2[page2.size() - 2].text, "rad " + std::to_string(lines));
     EXPECT_EQ(page2.back().text, "fot 2024-03-15 12:00:00");
+    EXPECT_EQ(page2.back().y1, footerTop + 2 * 79);
     EXPECT_EQ(r.ops.back().kind, RecordedOp::End);
 }
 
