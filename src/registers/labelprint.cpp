@@ -128,6 +128,7 @@ bool LabelPrint::StartLabelPrint(const std::string& title, const platform::Print
     }
     job_ = std::move(job);
     job_->setFont(LabelFontSpec(setup_.printer.mellan, false));
+    host_.begin(text::AnsiToUtf8(jobTitle), job_->deviceName());
     return true;
 }
 
@@ -137,6 +138,7 @@ void LabelPrint::StopLabelPrint() {
             job_->abort();  // nothing was printed: no empty page
         if (!job_->aborted()) job_->end();
         job_.reset();
+        host_.end();
     }
     if (saved_ != nullptr) {
         setup_ = *saved_;

@@ -63,6 +63,9 @@ public:
     virtual ~LabelPrintHost() = default;
     // The number dialog: prompt and initial value; returns the number given.
     virtual std::int32_t askNumber(const std::string& prompt, std::int32_t initial) = 0;
+    // The printout has started on the job (title and device UTF-8) / has ended.
+    virtual void begin(const std::string& title, const std::string& device) {}
+    virtual void end() {}
     // Progress line 1..3 of the printout (what is printed, sheet, count).
     virtual void status(int line, const std::string& text) {}
     // Item i of n.
