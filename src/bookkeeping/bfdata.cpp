@@ -286,10 +286,19 @@ bool KontoAddPut(bool recs, std::int32_t& dRec) {
         KontoState.changed = 1;
     }
     isam::PutRec(KontoFile, dRec, &Konto);
-    if (!isam::IsamSucceeded) return StoreFailed();
-    isam::AddKey(KontoFile, IndexNr, dRec, Konto.Bet.str());
-    if (!isam::IsamSucceeded) return StoreFailed();
-    return true;
+    if (isam::IsamSucceeded) isam::AddKey(KontoFile, IndexNr, dRec, Konto.Bet.str());
+    if (isam::IsamSucceeded) return true;
+    StoreFailed();
+    // An account just added goes again rather than stay without its key;
+    // dRec no longer names a record (the register writes to it afterwards).
+    if (recs) {
+        const std::int32_t error = isam::IsamError;
+        isam::DeleteRec(KontoFile, dRec);
+        isam::IsamError = error;
+        KontoState.rec = 0;
+        dRec = 0;
+    }
+    return false;
 }
 
 bool KontoPut(std::int32_t dRec) {
@@ -310,23 +319,28 @@ bool KontoDelete(FixtRtnTypes delRtn, const std::string& sStri, std::int32_t& dR
     if (!ReadRecord(KontoFile, dRec, Konto)) return StoreFailed();
     FixCodePage(Konto);
     const std::string bet = Konto.Bet.str();
-    isam::DeleteKey(KontoFile, IndexNr, dRec, bet);
-    if (!recs) return isam::IsamSucceeded;
+    if (!recs) {
+        isam::DeleteKey(KontoFile, IndexNr, dRec, bet);
+        return isam::IsamSucceeded;
+    }
 
     const double kredit = Amount(Konto.kredit);
     const double debet = Amount(Konto.debet);
     const double utSaldo = Amount(Konto.utSaldo);
     // Each amount on its own: a credit and a closing balance of opposite sign
-    // must not add up to "nothing left on the account".
+    // must not add up to "nothing left on the account". A refusal touches
+    // neither the key nor the record.
     const bool carriesAmounts = std::llround(kredit) != 0 || std::llround(utSaldo) != 0 || std::llround(debet) != 0;
     bool deleted = false;
     if (carriesAmounts) {
-        isam::AddKey(KontoFile, IndexNr, dRec, bet);
         text::SetLastMessage(text::Utf8ToAnsi("Konto \"") + bet + text::Utf8ToAnsi("\" ej nollställd! ") +
                              text::RealStr(kredit, AmountWidth) + " " + text::RealStr(debet, AmountWidth) + " " +
                              text::RealStr(utSaldo, AmountWidth));
     } else {
-        isam::DeleteRec(KontoFile, dRec);
+        // The key goes first: a stop in between leaves the record without
+        // key, which the next opening gives its key again (see settlefiles.h).
+        isam::DeleteKey(KontoFile, IndexNr, dRec, bet);
+        if (isam::IsamSucceeded) isam::DeleteRec(KontoFile, dRec);
         deleted = isam::IsamSucceeded;
         if (deleted) {
             KontoState.rec = 0;
@@ -358,6 +372,9 @@ bool InfoAddPut(bool recs, std::int32_t& dRec) {
     if (InfoFile == nullptr) return NotOpen();
     if (recs) {
         BfInfo.DataStatus = 0;
+        // The record is stored with its number: a stop before the PutRec
+        // below leaves no base record without it.
+        BfInfo.bfNr = TwoDigits(isam::NextRecordNumber(InfoFile));
         isam::AddRec(InfoFile, dRec, &BfInfo);
         if (!isam::IsamSucceeded) return StoreFailed();
         BfInfo.bfNr = TwoDigits(dRec);

@@ -103,6 +103,9 @@ void BfSelect(int kind, FixtRtnTypes rtn, const std::string& sStri, std::int32_t
 
 // ---- writing ---------------------------------------------------------------
 
+// Stores the account buffer as a new record (recs; dRec := its number) or
+// into record dRec, and adds its key. A new record whose key cannot be added
+// is deleted again and dRec becomes 0.
 bool KontoAddPut(bool recs, std::int32_t& dRec);
 bool KontoPut(std::int32_t dRec);
 // Returns true when the account was deleted (recs) or its key removed (!recs).

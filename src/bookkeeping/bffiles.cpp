@@ -7,6 +7,7 @@
 
 #include "bookkeeping/baseops.h"
 #include "bookkeeping/bfdata.h"
+#include "bookkeeping/settlefiles.h"
 #include "config/glodefs.h"
 #include "recordstore/reindex.h"
 #include "text/codepage.h"
@@ -83,6 +84,8 @@ bool OpenBaseFile() {
     }
     isam::OpenFileBlock(InfoFile, DataFileName(BaseFileStem));
     if (isam::IsamSucceeded) {
+        // A base record a stop left without its number gets it first.
+        SettleBaseFile();
         InfoFileLen = isam::FileLen(InfoFile);
         InfoUsedRecs = isam::UsedRecs(InfoFile);
         BaseFileOpen = true;
@@ -141,6 +144,12 @@ bool OpenBase() {
             CloseBlock(VerFile);
             CloseBlock(SumsFile);
         }
+    }
+    // Records a stop left without their keys are settled before the base is
+    // used; a failure leaves them for the next opening (the base still works).
+    if (opened) {
+        SettleOpenedFile(KontoFile, AccountOrphanRule());
+        SettleOpenedFile(SumsFile, MonthOrphanRule());
     }
     BaseOpen = opened;
     if (opened) frame::Env().currentBase = k;

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 
 #include "text/codepage.h"
@@ -264,7 +265,20 @@ struct DataView {
     bool slotsKnown = false;               // slot states below were read
     int keyCount = 0;
     std::int32_t slotCount = 0;
+    std::int32_t slotLen = 0;
     std::vector<SlotState> slots;          // 0..readable slots; index 0 unused
+    std::shared_ptr<ReadOnlyFile> file;    // the data file, for reading whole records
+
+    bool live(std::int32_t r) const {
+        return slotsKnown && r >= 1 && static_cast<std::size_t>(r) < slots.size() &&
+               slots[static_cast<std::size_t>(r)] == SlotState::Live;
+    }
+    // Record r as stored; empty when it cannot be read.
+    std::vector<unsigned char> record(std::int32_t r) const {
+        std::vector<unsigned char> bytes(static_cast<std::size_t>(slotLen));
+        if (!file || !file->read(static_cast<std::int64_t>(r) * slotLen, bytes.data(), bytes.size())) return {};
+        return bytes;
+    }
 };
 
 struct DataHeader {
@@ -304,9 +318,29 @@ void ReportDeadRecords(const std::string& file, const std::vector<std::int32_t>&
                 NumberList(listed, dead.size()));
 }
 
+// The bytes of the header slot after the header are written as zeros when
+// the file is created and never written again.
+void CheckHeaderSlot(const ReadOnlyFile& f, const std::string& path, std::int32_t slotLen, Reporter& rep) {
+    std::vector<unsigned char> rest(static_cast<std::size_t>(slotLen - kDataHeaderLen));
+    if (rest.empty() || !f.read(kDataHeaderLen, rest.data(), rest.size())) return;
+    std::int64_t nonZero = 0;
+    std::size_t first = rest.size();
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] == 0) continue;
+        ++nonZero;
+        first = std::min(first, i);
+    }
+    if (nonZero > 0)
+        rep.add(path, CheckKind::HeaderBytes,
+                "huvudposten har " + Num(nonZero) + " byte skilda från 0 efter huvudet (byte " + Num(kDataHeaderLen) +
+                    ".." + Num(slotLen - 1) + " ska vara 0), den första vid byte " +
+                    Num(static_cast<std::int64_t>(first) + kDataHeaderLen));
+}
+
 DataView CheckDataFile(const std::string& path, CheckReport& report, Reporter& rep) {
     DataView view;
-    ReadOnlyFile f;
+    view.file = std::make_shared<ReadOnlyFile>();
+    ReadOnlyFile& f = *view.file;
     switch (f.open(path)) {
         case ReadOnlyFile::Opened::Ok: break;
         case ReadOnlyFile::Opened::Missing: rep.add(path, CheckKind::MissingFile, "datafilen finns inte"); return view;
@@ -345,6 +379,8 @@ DataView CheckDataFile(const std::string& path, CheckReport& report, Reporter& r
         rep.add(path, CheckKind::DataHeader, "antalet luckor (SlotCount) är negativt: " + Num(h.slotCount));
         return view;
     }
+    view.slotLen = h.slotLen;
+    CheckHeaderSlot(f, path, h.slotLen, rep);
     const std::int64_t expected = (static_cast<std::int64_t>(h.slotCount) + 1) * h.slotLen;
     if (f.size() != expected)
         rep.add(path, CheckKind::DataSize,
@@ -425,6 +461,69 @@ struct IndexGeometry {
     std::int32_t freeHead = 0, freeCount = 0, slotCount = 0, root = 0, entryCount = 0;
     std::string name;  // "index 3", for messages
 };
+
+// ---------------------------------------------------------------------------
+// The program's record types
+//
+// The program's own files are told by their record length and the key
+// length (and for the base's files the duplicates flag) of their one index.
+// For them the checker knows how the key derives
+// from a stored record (from the record layouts, not from the program's
+// code), so it can tell an entry that carries another key than its record's.
+
+// A length-prefixed text of capacity `cap` at `offset` of a record.
+std::string StoredText(const std::vector<unsigned char>& rec, std::size_t offset, std::size_t cap) {
+    if (offset + 1 + cap > rec.size()) return {};
+    const std::size_t n = std::min<std::size_t>(rec[offset], cap);
+    return std::string(reinterpret_cast<const char*>(rec.data() + offset + 1), n);
+}
+
+constexpr std::size_t kLongKeyCut = 30;
+
+// Account: the account number Bet, string[4] at 4.
+std::string AccountKey(const std::vector<unsigned char>& rec) { return StoredText(rec, 4, 4); }
+// Month sums: the month, string[7] at 4.
+std::string MonthKey(const std::vector<unsigned char>& rec) { return StoredText(rec, 4, 7); }
+// Label: the first line of the text (string[240] at 4, lines ended by CR LF).
+std::string LabelKey(const std::vector<unsigned char>& rec) {
+    std::string text = StoredText(rec, 4, 240);
+    if (const auto eol = text.find("\r\n"); eol != std::string::npos) text.resize(eol);
+    return text.substr(0, kLongKeyCut);
+}
+// Giro form: the payee (string[30] at 1600), then "_" and the littera
+// (string[2] at 1662) when there is one.
+std::string GiroKey(const std::vector<unsigned char>& rec) {
+    std::string key = StoredText(rec, 1600, 30);
+    const std::string littera = StoredText(rec, 1662, 2);
+    if (!littera.empty()) key += "_" + littera;
+    return key.substr(0, kLongKeyCut);
+}
+
+enum class Dups { No, Yes, Either };
+
+struct RecordType {
+    const char* name;  // for messages
+    std::int32_t recordLen;
+    int keyLen;        // of its one index
+    Dups dups;         // the index's duplicates flag (label files of older versions have either)
+    std::string (*keyOf)(const std::vector<unsigned char>&);
+
+    bool matches(std::int32_t len, const IndexGeometry& g) const {
+        return len == recordLen && g.keyLen == keyLen && (dups == Dups::Either || g.dups == (dups == Dups::Yes));
+    }
+};
+
+const RecordType kKeyedTypes[] = {
+    {"konto", 73, 5, Dups::Yes, AccountKey},
+    {"månadssumma", 174, 8, Dups::Yes, MonthKey},
+    {"etikett", 248, 30, Dups::Either, LabelKey},
+    {"giroblankett", 1708, 30, Dups::Either, GiroKey},
+};
+
+// The base file: no index; record n is base n and holds its number as two
+// digits (string[2] at 4).
+constexpr std::int32_t kBaseRecordLen = 3552;
+constexpr std::int32_t kMaxBaseNumber = 99;
 
 // Reads and checks the headers of indexes 1..keyCount. A header whose page
 // geometry is invalid hides where the following columns lie, so the headers
@@ -507,9 +606,9 @@ private:
 class TreeWalk {
 public:
     TreeWalk(const ReadOnlyFile& f, const std::string& path, const IndexGeometry& g, std::int64_t rowSize,
-             std::int32_t readablePages, const DataView& data, Reporter& rep)
-        : f_(f), path_(path), g_(g), rowSize_(rowSize), readablePages_(readablePages), data_(data), rep_(rep),
-          visited_(static_cast<std::size_t>(readablePages) + 1, false) {}
+             std::int32_t readablePages, const DataView& data, const RecordType* type, Reporter& rep)
+        : f_(f), path_(path), g_(g), rowSize_(rowSize), readablePages_(readablePages), data_(data), type_(type),
+          rep_(rep), visited_(static_cast<std::size_t>(readablePages) + 1, false), entriesOf_(data.slots.size(), 0) {}
 
     void run() {
         if (g_.root == 0) return;
@@ -520,6 +619,8 @@ public:
     std::int64_t entries() const { return entries_; }
     int height() const { return height_; }
     const std::vector<bool>& visited() const { return visited_; }
+    // Entries found per record number (0..readable slots of the data file).
+    const std::vector<std::int32_t>& entriesOf() const { return entriesOf_; }
 
 private:
     void visit(std::int32_t page, int depth, bool isRoot, const std::string& from) {
@@ -640,12 +741,13 @@ private:
                                : " kommer efter " + ShowKey(previous_->key) + " (post " + Num(previous_->ref) +
                                      ") i ordningen"));
         }
-        checkTarget(where, e.ref);
+        checkTarget(where, e);
         previous_ = std::move(e);
     }
 
-    void checkTarget(const std::string& where, std::int32_t ref) {
+    void checkTarget(const std::string& where, const Entry& e) {
         if (!data_.slotsKnown) return;
+        const std::int32_t ref = e.ref;
         std::string problem;
         if (ref < 1 || ref > data_.slotCount) {
             problem = "utanför datafilens poster 1.." + Num(data_.slotCount);
@@ -656,9 +758,24 @@ private:
         } else if (data_.slots[static_cast<std::size_t>(ref)] == SlotState::Dead) {
             problem = "som inte är levande (DataStatus skilt från 0)";
         } else {
+            ++entriesOf_[static_cast<std::size_t>(ref)];
+            checkKey(where, e);
             return;
         }
         rep_.add(path_, CheckKind::EntryTarget, where + " pekar på post " + Num(ref) + " " + problem);
+    }
+
+    // An entry of a known record type carries the key its record derives.
+    void checkKey(const std::string& where, const Entry& e) {
+        if (type_ == nullptr) return;
+        const std::vector<unsigned char> record = data_.record(e.ref);
+        if (record.empty()) return;
+        std::string derived = type_->keyOf(record);
+        if (derived.size() > static_cast<std::size_t>(g_.keyLen)) derived.resize(static_cast<std::size_t>(g_.keyLen));
+        if (derived == e.key) return;
+        rep_.add(path_, CheckKind::EntryKey,
+                 where + ": nyckeln " + ShowKey(e.key) + " pekar på post " + Num(e.ref) + ", men den posten (" +
+                     type_->name + ") har nyckeln " + ShowKey(derived));
     }
 
     const ReadOnlyFile& f_;
@@ -667,8 +784,10 @@ private:
     const std::int64_t rowSize_;
     const std::int32_t readablePages_;
     const DataView& data_;
+    const RecordType* type_;
     Reporter& rep_;
     std::vector<bool> visited_;
+    std::vector<std::int32_t> entriesOf_;
     std::optional<Entry> previous_;
     bool complete_ = true;
     std::int64_t entries_ = 0;
@@ -703,13 +822,42 @@ void CheckPageUse(const std::string& path, const IndexGeometry& g, const TreeWal
     }
 }
 
+// Every live record has exactly one entry in the index. A record without
+// one is what a stop between storing a record and its key leaves; it is
+// only counted when the whole tree could be walked.
+void CheckRecordsEntered(const std::string& path, const IndexGeometry& g, const TreeWalk& tree,
+                         const DataView& data, CheckReport& report, Reporter& rep) {
+    std::vector<std::int32_t> missing, repeated;
+    std::size_t missingTotal = 0, repeatedTotal = 0;
+    for (std::size_t r = 1; r < data.slots.size(); ++r) {
+        if (data.slots[r] != SlotState::Live) continue;
+        const std::int32_t n = tree.entriesOf()[r];
+        if (n == 0 && ++missingTotal <= kMaxListedNumbers) missing.push_back(static_cast<std::int32_t>(r));
+        if (n > 1 && ++repeatedTotal <= kMaxListedNumbers) repeated.push_back(static_cast<std::int32_t>(r));
+    }
+    report.recordsWithoutEntry += static_cast<std::int32_t>(missingTotal);
+    if (missingTotal > 0)
+        rep.add(path, CheckKind::RecordWithoutEntry,
+                g.name + ": " + Num(static_cast<std::int64_t>(missingTotal)) +
+                    (missingTotal == 1 ? " levande post saknar" : " levande poster saknar") +
+                    " nyckel (ett tillägg eller en ändring som avbröts mellan posten och nyckeln): " +
+                    NumberList(missing, missingTotal) +
+                    "; programmet ordnar dem när det öppnar filen, annars bygg om filen (bftulo base rebuild)");
+    if (repeatedTotal > 0)
+        rep.add(path, CheckKind::RecordEntries,
+                g.name + ": " + Num(static_cast<std::int64_t>(repeatedTotal)) +
+                    (repeatedTotal == 1 ? " post har" : " poster har") + " mer än en nyckel: " +
+                    NumberList(repeated, repeatedTotal) +
+                    "; bygg om filen (bftulo base rebuild)");
+}
+
 void CheckOneIndex(const ReadOnlyFile& f, const std::string& path, const IndexGeometry& g, std::int64_t rowSize,
-                   const DataView& data, CheckReport& report, Reporter& rep) {
+                   const DataView& data, const RecordType* type, CheckReport& report, Reporter& rep) {
     // Pages whose whole area lies inside the file.
     const std::int64_t lastFit = (f.size() - g.columnOffset - g.pageLen) / rowSize;
     const auto readable = static_cast<std::int32_t>(std::clamp<std::int64_t>(lastFit, 0, g.slotCount));
 
-    TreeWalk tree(f, path, g, rowSize, readable, data, rep);
+    TreeWalk tree(f, path, g, rowSize, readable, data, type, rep);
     if (g.root < 0 || g.root > g.slotCount) {
         rep.add(path, CheckKind::PageRef,
                 g.name + ": roten (Root) är sida " + Num(g.root) + ", utanför 0.." + Num(g.slotCount));
@@ -721,6 +869,8 @@ void CheckOneIndex(const ReadOnlyFile& f, const std::string& path, const IndexGe
         rep.add(path, CheckKind::EntryCount,
                 g.name + ": huvudet anger " + Num(g.entryCount) + " nycklar (EntryCount) men trädet har " +
                     Num(tree.entries()));
+
+    if (treeComplete && data.slotsKnown) CheckRecordsEntered(path, g, tree, data, report, rep);
 
     ChainSpec chain{path, g.name, "sida", g.freeHead, g.freeCount, g.slotCount, readable, {}};
     chain.readLink = [&f, &g, rowSize](std::int32_t page) -> std::optional<std::int32_t> {
@@ -761,7 +911,26 @@ void CheckIndexFile(const std::string& path, const DataView& data, CheckReport& 
         rep.add(path, CheckKind::IndexSize,
                 "indexfilen är " + Num(f.size()) + " byte men behöver " + Num(needed) + " för " + Num(rowCount) +
                     " sidor om " + Num(rowSize) + " byte per rad");
-    for (const IndexGeometry& g : *indexes) CheckOneIndex(f, path, g, rowSize, data, report, rep);
+    const RecordType* type = nullptr;
+    if (indexes->size() == 1)
+        for (const RecordType& t : kKeyedTypes)
+            if (t.matches(data.slotLen, indexes->front())) type = &t;
+    for (const IndexGeometry& g : *indexes) CheckOneIndex(f, path, g, rowSize, data, type, report, rep);
+}
+
+// Base file: every live record holds its own number.
+void CheckBaseRecords(const std::string& path, const DataView& data, Reporter& rep) {
+    if (data.slotLen != kBaseRecordLen || data.keyCount != 0 || !data.slotsKnown) return;
+    for (std::int32_t r = 1; static_cast<std::size_t>(r) < data.slots.size() && r <= kMaxBaseNumber; ++r) {
+        if (!data.live(r)) continue;
+        const std::vector<unsigned char> record = data.record(r);
+        const std::string expected = (r < 10 ? "0" : "") + Num(r);
+        const std::string stored = StoredText(record, 4, 2);
+        if (!record.empty() && stored != expected)
+            rep.add(path, CheckKind::RecordKey,
+                    "post " + Num(r) + " (bas " + Num(r) + ") anger basnumret " + ShowKey(stored) + " i stället för " +
+                        ShowKey(expected));
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -814,6 +983,11 @@ const char* CheckKindName(CheckKind kind) {
         case CheckKind::LostPage: return "lost-page";
         case CheckKind::JournalEmpty: return "journal-empty";
         case CheckKind::JournalDirty: return "journal-dirty";
+        case CheckKind::HeaderBytes: return "header-bytes";
+        case CheckKind::RecordWithoutEntry: return "record-without-entry";
+        case CheckKind::RecordEntries: return "record-entries";
+        case CheckKind::EntryKey: return "entry-key";
+        case CheckKind::RecordKey: return "record-key";
     }
     return "unknown";
 }
@@ -839,6 +1013,7 @@ CheckReport CheckFileBlock(const std::string& name) {
     const DataView data = CheckDataFile(names.data, report, rep);
     if (!data.headerRead) return report;
     if (data.keyCount >= 1 && data.keyCount <= kMaxKeyCount) CheckIndexFile(names.index, data, report, rep);
+    CheckBaseRecords(names.data, data, rep);
     CheckJournal(names.journal, report, rep);
     return report;
 }

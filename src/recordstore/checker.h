@@ -1,7 +1,10 @@
 // Integrity checker of a file block. Reads the data file, the index file and
 // the journal of one block directly by their on-disk layout, without the
 // engine, and lists every violation of the layout and of the B-tree rules it
-// finds. The checker only reads; it never changes a file. Damaged structures
+// finds, and every live record that does not have exactly one entry per
+// index. For the program's own record types (accounts, month sums, the base
+// file, labels, giro forms; told by record and key length) it also checks
+// that each entry carries the key its record derives. The checker only reads; it never changes a file. Damaged structures
 // (cycles, page numbers out of range, truncated files) are followed no further
 // than they can be trusted, so a check always ends and reads a bounded amount.
 #pragma once
@@ -41,6 +44,11 @@ enum class CheckKind {
     LostPage,         // a page is neither in the tree nor on the free chain
     JournalEmpty,     // the journal is empty (the block cannot be opened)
     JournalDirty,     // the journal holds an unfinished update
+    HeaderBytes,      // a byte of the data file's header slot after the header is not zero
+    RecordWithoutEntry,  // a live record has no entry in an index (a stop between the record and its key)
+    RecordEntries,    // a live record has more than one entry in one index
+    EntryKey,         // an entry's key is not the key its record derives (known record types)
+    RecordKey,        // a base record does not hold its own base number
 };
 
 // A short stable name of the kind, e.g. "free-chain-cycle".
@@ -73,6 +81,7 @@ struct CheckReport {
     std::int32_t freeRecords = 0;  // FreeCount of the data file
     std::int32_t liveRecords = 0;  // slots holding a live record
     int keyCount = 0;
+    std::int32_t recordsWithoutEntry = 0;  // live records missing an entry, over all indexes
     bool journalPresent = false;
     std::vector<CheckIndexStats> indexes;  // the indexes whose headers could be read
 

@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "recordstore/orphans.h"
+
 namespace isam {
 
 namespace {
@@ -289,6 +291,8 @@ void WriteReport() {
     std::FILE* f = std::fopen(g_reportPath.c_str(), "w");
     if (f == nullptr) return;
     std::fprintf(f, "ops %llu\n", static_cast<unsigned long long>(g_seam->count()));
+    const SettleCounts& settled = SettledInThisProcess();
+    std::fprintf(f, "settled %d deleted %d keyed %d\n", settled.orphans, settled.deleted, settled.keyed);
     for (const std::string& p : g_seam->unflushedPaths()) std::fprintf(f, "unflushed %s\n", p.c_str());
     std::fclose(f);
 }

@@ -99,9 +99,12 @@ private:
 // Installs a CrashingFileSystem when the environment asks for one:
 //   BFTULO_CRASH_AT=n          stop at the n-th changing operation (0: count only)
 //   BFTULO_CRASH_MODE=process|power|torn   (default process)
-//   BFTULO_CRASH_REPORT=path   at a normal end, write "ops N" and one line
-//                              "unflushed PATH" per change a power loss would
-//                              take back to this file
+//   BFTULO_CRASH_REPORT=path   at a normal end, write "ops N", the line
+//                              "settled N deleted D keyed K" (records found
+//                              without their keys and how they were settled,
+//                              see orphans.h) and one line "unflushed PATH"
+//                              per change a power loss would take back to
+//                              this file
 // Does nothing when BFTULO_CRASH_AT is not set. Meant for test runs only.
 void InstallCrashPointsFromEnvironment();
 

@@ -525,6 +525,21 @@ std::int32_t NextRecordNumber(TIsamFileBlock* b) {
     return data.FreeHead == EndOfChain ? data.SlotCount + 1 : data.FreeHead;
 }
 
+std::int32_t RecordLength(TIsamFileBlock* b) {
+    if (!BeginOnBlock(b, false)) return 0;
+    return b->Keys[0].SlotLen;
+}
+
+int KeyCount(TIsamFileBlock* b) {
+    if (!BeginOnBlock(b, false)) return 0;
+    return b->KeyCount;
+}
+
+std::int32_t EntryCount(TIsamFileBlock* b, int k) {
+    if (!BeginOnKey(b, k, false)) return 0;
+    return b->Keys[static_cast<std::size_t>(k)].EntryCount;
+}
+
 // --- Keys ---------------------------------------------------------------------------
 
 namespace {

@@ -56,6 +56,12 @@ std::int32_t UsedRecs(TIsamFileBlock* b);
 // else the slot after the last): a caller can prepare what the record will
 // name before storing it. 0 with an error when b is not open.
 std::int32_t NextRecordNumber(TIsamFileBlock* b);
+// The shape of an open block: its record length, its number of indexes and
+// the number of entries of index k (the EntryCount of its header). 0 with an
+// error when b is not open or k is not one of its indexes.
+std::int32_t RecordLength(TIsamFileBlock* b);
+int KeyCount(TIsamFileBlock* b);
+std::int32_t EntryCount(TIsamFileBlock* b, int k);
 
 void AddKey(TIsamFileBlock* b, int k, std::int32_t r, const IsamKeyStr& key);
 void DeleteKey(TIsamFileBlock* b, int k, std::int32_t r, const IsamKeyStr& key);

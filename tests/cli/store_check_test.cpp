@@ -15,22 +15,35 @@ namespace {
 using namespace blockwriter;
 namespace fs = std::filesystem;
 
+// A unique index over records 1..n.
+IndexSpec IndexOver(std::int32_t n) {
+    std::vector<Entry> entries;
+    for (std::int32_t r = 1; r <= n; ++r) entries.push_back({"KONTO" + std::to_string(r), r});
+    IndexSpec x;
+    x.keyLen = 10;
+    LayOutTree(x, Leaf(static_cast<int>(n)), entries);
+    return x;
+}
+
 // Five live records and one unique index over them.
 BlockModel SmallBlock() {
     BlockModel m;
     m.data = MakeData(5, {}, 1);
-    std::vector<Entry> entries;
-    for (std::int32_t r = 1; r <= 5; ++r) entries.push_back({"KONTO" + std::to_string(r), r});
-    IndexSpec x;
-    x.keyLen = 10;
-    LayOutTree(x, Leaf(5), entries);
-    m.indexes = {x};
+    m.indexes = {IndexOver(5)};
     return m;
 }
 
 BlockModel DamagedBlock() {
     BlockModel m = SmallBlock();
     m.indexes[0].entryCount = 9;
+    return m;
+}
+
+// Five live records, the last without its entry: what a stop between
+// storing a record and its key leaves.
+BlockModel RecordWithoutKey() {
+    BlockModel m = SmallBlock();
+    m.indexes = {IndexOver(4)};
     return m;
 }
 
@@ -82,6 +95,10 @@ const CliCase kCases[] = {
     {"Json", "--json --data-dir $DIR store check Skadad", false, 1,
      "{\"block\":\"Skadad\",\"ok\":false,\"records\":5,"},
     {"JsonKind", "--json --data-dir $DIR store check Skadad", false, 1, "\"kind\":\"entry-count\""},
+    {"RecordWithoutKey", "--data-dir $DIR store check Utan", false, 1, "1 levande post saknar nyckel"},
+    {"RecordWithoutKeyAdvice", "--data-dir $DIR store check Utan", false, 1, "bygg om filen (bftulo base rebuild)"},
+    {"RecordWithoutKeyJson", "--json --data-dir $DIR store check Utan", false, 1,
+     "\"kind\":\"record-without-entry\""},
 };
 
 class StoreCheckCli : public testing::TestWithParam<CliCase> {
@@ -91,6 +108,7 @@ protected:
         fs::create_directory(data_);
         WriteBlock(data_ / "Sund", SmallBlock());
         WriteBlock(data_ / "Skadad", DamagedBlock());
+        WriteBlock(data_ / "Utan", RecordWithoutKey());
     }
     TempDir dir_;
     fs::path data_;

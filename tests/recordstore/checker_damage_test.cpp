@@ -72,9 +72,9 @@ const DamageCase kCases[] = {
 
     // Entries.
     {"EntryPointsToFreeRecord", [](BlockModel& m) { AccountPage(m, kFirstLeaf).items[0].dataRef = 17; }, nullptr,
-     {"entry-target"}},
+     {"entry-target", "record-without-entry"}},
     {"EntryPointsBeyondSlotCount", [](BlockModel& m) { AccountPage(m, kLastLeaf).items[3].dataRef = 500; }, nullptr,
-     {"entry-target"}},
+     {"entry-target", "record-without-entry"}},
     {"EntryCountTooHigh", [](BlockModel& m) { m.indexes[0].entryCount += 1; }, nullptr, {"entry-count"}},
     {"EntryCountTooLowInDuplicates", [](BlockModel& m) { m.indexes[1].entryCount -= 1; }, nullptr, {"entry-count"}},
     {"KeyLongerThanKeyLength", [](BlockModel& m) { AccountPage(m, kFirstLeaf).items[5].storedKeyLen = 11; }, nullptr,
@@ -100,7 +100,7 @@ const DamageCase kCases[] = {
          auto& items = GroupPage(m, kFirstLeaf).items;
          items[4] = items[3];
      },
-     nullptr, {"key-order"}},
+     nullptr, {"key-order", "record-entries", "record-without-entry"}},
     {"DuplicatesOutOfRecordOrder",
      [](BlockModel& m) {  // same key, record numbers descending
          auto& items = GroupPage(m, kFirstLeaf).items;
@@ -116,7 +116,7 @@ const DamageCase kCases[] = {
          m.indexes[0].pages[1].items.clear();
          m.indexes[0].entryCount = 0;
      },
-     nullptr, {"page-underfilled"}, [] { return TreeBlock(Leaf(5)); }},
+     nullptr, {"page-underfilled", "record-without-entry"}, [] { return TreeBlock(Leaf(5)); }},
     {"PageClaimsSixtyThreeItems", [](BlockModel& m) { AccountPage(m, kMiddleLeaf).storedItemCount = 63; }, nullptr,
      {"page-overfull"}},
     {"RootClaimsSixtyThreeItems", [](BlockModel& m) { AccountPage(m, kRootPage).storedItemCount = 63; }, nullptr,
@@ -152,7 +152,7 @@ const DamageCase kCases[] = {
          m.indexes[0].freeLinks[kMiddleLeaf] = kFreePage;
          m.indexes[0].freeCount = 2;
      },
-     nullptr, {"page-used-and-free", "page-underfilled", "entry-count"}},
+     nullptr, {"page-used-and-free", "page-underfilled", "entry-count", "record-without-entry"}},
     {"IndexFreeChainRunsInACircle", [](BlockModel& m) { m.indexes[0].freeLinks[kFreePage] = kFreePage; }, nullptr,
      {"free-chain-cycle"}},
     {"IndexFreeCountTooLow", [](BlockModel& m) { m.indexes[0].freeCount = 0; }, nullptr, {"free-chain-count"}},
@@ -178,7 +178,12 @@ const DamageCase kCases[] = {
     {"SoundBlock", nullptr, nullptr, {}},
     {"NoJournalYet", [](BlockModel& m) { m.journal.reset(); }, nullptr, {}},
     {"StoredPageSizeZeroMeansSixtyTwo", [](BlockModel& m) { m.indexes[0].storedPageSize = 0; }, nullptr, {}},
-    {"EmptyIndex", [](BlockModel& m) { m.indexes[0] = IndexSpec{}; }, nullptr, {},
+    {"EmptyIndex",
+     [](BlockModel& m) {
+         m.indexes[0] = IndexSpec{};
+         m.data = MakeData(3, {1, 2, 3});  // no live record either
+     },
+     nullptr, {},
      [] { return TreeBlock(Leaf(3)); }},
     {"DeepestAllowedTree", nullptr, nullptr, {"page-underfilled"}, [] { return TreeBlock(Binary(8)); }},
 };

@@ -95,7 +95,12 @@ TEST(CheckerKeyOrder, FollowsTheCodePointsOfTheKeys) {
     TempDir dir;
     for (const OrderCase& c : kOrders) {
         SCOPED_TRACE(c.name);
-        BlockModel m = TreeBlock(Leaf(8));  // records 1..8 live
+        BlockModel m = TreeBlock(Leaf(8));
+        // Only the two records the entries name are live.
+        std::vector<std::int32_t> unused;
+        for (std::int32_t r = 1; r <= 8; ++r)
+            if (r != c.firstRef && r != c.secondRef) unused.push_back(r);
+        m.data = MakeData(8, unused);
         PageSpec& root = m.indexes[0].pages.at(1);
         m.indexes[0].dups = c.dups;
         m.indexes[0].entryCount = 2;

@@ -66,7 +66,7 @@ TEST_P(CrashPoints, EveryStopLeavesSoundFilesAndTheAcknowledgedWork) {
 
     int failures = 0;
     std::uint64_t tried = 0;
-    std::vector<std::string> orphans;
+    SettleTally settled;
     std::uint64_t before = 0;  // operations of the steps before step j
     for (std::size_t j = 0; j < rec.ops.size(); ++j) {
         if (w.steps[j].openFinding != nullptr) {
@@ -78,7 +78,7 @@ TEST_P(CrashPoints, EveryStopLeavesSoundFilesAndTheAcknowledgedWork) {
             if ((before + at - 1) % stride != offset) continue;
             ++tried;
             const std::vector<std::string> problems =
-                StopAndCheck(w, rec, work.path(), static_cast<int>(j + 1), at, c.mode, &orphans);
+                StopAndCheck(w, rec, work.path(), static_cast<int>(j + 1), at, c.mode, &settled);
             if (problems.empty()) continue;
             ++failures;
             std::string text;
@@ -90,7 +90,8 @@ TEST_P(CrashPoints, EveryStopLeavesSoundFilesAndTheAcknowledgedWork) {
         before += rec.ops[j];
     }
     std::cout << "[ reliability ] " << c.name << ": " << tried << " stopp av " << total << " operationer, "
-              << orphans.size() << " poster utan nyckel efter omkörning\n";
+              << settled.found << " poster utan nyckel efter stopp, vid öppningen raderade " << settled.deleted
+              << " och försedda med nyckel " << settled.keyed << "\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Workloads, CrashPoints, ::testing::ValuesIn(Cases()),

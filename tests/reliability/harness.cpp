@@ -222,6 +222,11 @@ ToolResult RunTool(const RunSetup& setup, const std::vector<std::string>& args) 
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind("ops ", 0) == 0) result.ops = std::stoull(line.substr(4));
         if (line.rfind("unflushed ", 0) == 0) result.unflushed.push_back(line.substr(10));
+        if (line.rfind("settled ", 0) == 0) {
+            std::istringstream words(line);
+            std::string word;
+            words >> word >> result.settled.found >> word >> result.settled.deleted >> word >> result.settled.keyed;
+        }
     }
     return result;
 }
@@ -259,8 +264,12 @@ std::vector<std::string> CheckBlocks(const fs::path& dataDir, bool afterStop) {
         // What the next opening finishes: an update in the journal, or a
         // rebuild cut off (its files marked in use).
         if (afterStop && (r.has(isam::CheckKind::JournalDirty) || r.has(isam::CheckKind::DataInUse))) continue;
-        for (const isam::CheckFinding& f : r.findings)
+        for (const isam::CheckFinding& f : r.findings) {
+            // A record a stop left without its key is settled by the next
+            // opening too (see bookkeeping/settlefiles.h).
+            if (afterStop && f.kind == isam::CheckKind::RecordWithoutEntry) continue;
             problems.push_back(block + ": " + isam::CheckKindName(f.kind) + " (" + text::AnsiToUtf8(f.what) + ")");
+        }
     }
     // A reorganisation's work file holds the only copy of a file's records
     // until the reorganisation is finished; once the base has been opened
@@ -313,20 +322,6 @@ std::vector<std::string> CompareItems(const State& before, const State& after, c
     return problems;
 }
 
-bool IsOrphan(const BaseState& s, const std::string& name) {
-    if (name.empty() || name.back() != '#' || !s.accounts.count(name)) return false;
-    const std::string keyedTwin = name.substr(0, name.find('#'));
-    return !s.accounts.at(name).keyed && s.accounts.count(keyedTwin) && s.accounts.at(keyedTwin).keyed;
-}
-
-std::vector<std::string> Orphans(const State& state) {
-    std::vector<std::string> found;
-    for (const auto& [k, base] : state.bases)
-        for (const auto& [bet, acc] : base.accounts)
-            if (IsOrphan(base, bet)) found.push_back("bas " + std::to_string(k) + " konto " + bet);
-    return found;
-}
-
 std::vector<std::string> CompareExactly(const State& expected, const State& now) {
     std::vector<std::string> problems;
     std::set<int> numbers;
@@ -345,7 +340,6 @@ std::vector<std::string> CompareExactly(const State& expected, const State& now)
         for (const BaseState* s : {&e, &n})
             for (const auto& [bet, acc] : s->accounts) bets.insert(bet);
         for (const std::string& bet : bets) {
-            if (IsOrphan(n, bet) && !e.accounts.count(bet)) continue;
             const auto text = [&bet](const BaseState& s) {
                 if (!s.accounts.count(bet)) return std::string();
                 const AccountState& a = s.accounts.at(bet);
@@ -509,8 +503,7 @@ Recording Record(Workload& w, const fs::path& work) {
 }
 
 std::vector<std::string> StopAndCheck(const Workload& w, const Recording& rec, const fs::path& work, int step,
-                                      std::uint64_t at, isam::CrashingFileSystem::Stop mode,
-                                      std::vector<std::string>* orphans) {
+                                      std::uint64_t at, isam::CrashingFileSystem::Stop mode, SettleTally* settled) {
     std::vector<std::string> problems;
     const Step& s = w.steps[static_cast<std::size_t>(step - 1)];
     const fs::path dir = work / "stop";
@@ -527,20 +520,33 @@ std::vector<std::string> StopAndCheck(const Workload& w, const Recording& rec, c
     if (stopped.status != isam::CrashExitStatus)
         return {"stannade inte (status " + std::to_string(stopped.status) + "): " + stopped.err};
     add("efter stopp", CheckBlocks(dir, true));
+    SettleTally opening;  // what the openings below settled
+    const auto note = [&opening](const ToolResult& r) {
+        opening.found += r.settled.found;
+        opening.deleted += r.settled.deleted;
+        opening.keyed += r.settled.keyed;
+    };
 
     // Reopen with the tool: the base file, then every base it lists.
     std::vector<int> bases;
     if (fs::exists(dir / "BfTulo.DAT")) {
         const ToolResult listed = run({"--json", "base", "list"});
+        note(listed);
         if (listed.status != 0) problems.push_back("basfilen kan inte öppnas: " + listed.err);
         bases = BasesListed(listed.out);
         for (int k : bases) {
             const ToolResult opened = run({"--base", std::to_string(k), "account", "list"});
+            note(opened);
             if (opened.status != 0) problems.push_back("bas " + std::to_string(k) + " kan inte öppnas: " + opened.err);
         }
     }
     add("efter öppning", CheckBlocks(dir, false));
     if (!problems.empty()) return problems;
+    if (settled != nullptr) {
+        settled->found += opening.found;
+        settled->deleted += opening.deleted;
+        settled->keyed += opening.keyed;
+    }
     const State now = ReadState(dir);
     add("poster", CompareItems(rec.states[static_cast<std::size_t>(step - 1)],
                                rec.states[static_cast<std::size_t>(step)], now));
@@ -549,8 +555,6 @@ std::vector<std::string> StopAndCheck(const Workload& w, const Recording& rec, c
         run(s.args);
         const State again = ReadState(dir);
         add("efter omkörning", CompareExactly(rec.states[static_cast<std::size_t>(step)], again));
-        if (orphans != nullptr)
-            for (const std::string& o : Orphans(again)) orphans->push_back(o);
         add("efter omkörning", CheckBlocks(dir, false));
     }
     if (!rec.rebuildAvailable) return problems;

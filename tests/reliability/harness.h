@@ -5,7 +5,8 @@
 // What "passes after a stop" means, for a stop inside command j of a
 // workload (commands 1..j-1 have reported success):
 //   1. Every file block of the data directory whose journal is clean passes
-//      the integrity checker as the stop left it.
+//      the integrity checker as the stop left it, apart from live records
+//      without their keys, which the next opening settles.
 //   2. Opening the base file and every base in use with the tool succeeds
 //      (this replays any journal that holds an unfinished update); after
 //      that every block passes the checker and every journal is one byte.
@@ -15,10 +16,10 @@
 //      commands 1..j-1 stored is lost, and nothing appears from nowhere.
 //      Accounts the interrupted command did not touch keep their key.
 //   4. A command that can be repeated (plan import, reset, rebuild, account
-//      add and set) run again completes: the state is then exactly
-//      the one after command j without a stop - apart from an account record
-//      that an addition stopped between the record and its key left behind
-//      without key (see Orphans; the harness counts them).
+//      add, set and delete) run again completes: the state is then exactly
+//      the one after command j without a stop, with no second record of an
+//      account. A record a stop left without its key (step 1 passes it over)
+//      has been settled by the opening of step 2: the harness counts them.
 //   5. `base rebuild` of every base in use succeeds, leaves every block
 //      sound, and gives each account the debit, credit and closing balance
 //      recomputed from its opening balance and the stored vouchers, and the
@@ -53,11 +54,18 @@ private:
 
 // ---- running the tool -------------------------------------------------------
 
+// Records a stop left without their keys, and how an opening settled them:
+// deleted (as before the addition) or given their keys.
+struct SettleTally {
+    std::uint64_t found = 0, deleted = 0, keyed = 0;
+};
+
 struct ToolResult {
     int status = -1;  // exit status; -1 when the tool did not end normally
     std::string out, err;
     std::uint64_t ops = 0;                // changing file operations it performed
     std::vector<std::string> unflushed;   // changes a power loss at its end would take back
+    SettleTally settled;                  // records it settled when it opened its files
 };
 
 // Where and how a run goes: the data directory, the private home folder for
@@ -108,14 +116,9 @@ std::vector<std::string> BlocksIn(const fs::path& dataDir);
 std::vector<std::string> CheckBlocks(const fs::path& dataDir, bool afterStop);
 // Items of `now` that are neither as in `before` nor as in `after`.
 std::vector<std::string> CompareItems(const State& before, const State& after, const State& now);
-// Differences between two states, everything compared, except records left
-// without key by an interrupted addition (see Orphans).
+// Differences between two states, everything compared (a second record of
+// an account included).
 std::vector<std::string> CompareExactly(const State& expected, const State& now);
-// An account record without key whose number a keyed account also has: left
-// by an addition stopped between storing the record and its key, and a
-// second record when the addition is run again.
-bool IsOrphan(const BaseState& s, const std::string& name);
-std::vector<std::string> Orphans(const State& state);
 // Accounts and totals that differ from a recomputation from the opening
 // balances and the stored vouchers.
 std::vector<std::string> CheckRecomputed(const fs::path& dataDir);
@@ -157,10 +160,10 @@ Recording Record(Workload& w, const fs::path& work);
 bool RebuildAvailable(const fs::path& work);
 
 // Stops step `step` (1-based) at its operation `at` and checks everything
-// above; returns what went wrong (empty when all holds). Records left without
-// key are added to *orphans.
+// above; returns what went wrong (empty when all holds). Records found
+// without key and settled are added to *settled.
 std::vector<std::string> StopAndCheck(const Workload& w, const Recording& rec, const fs::path& work, int step,
                                       std::uint64_t at, isam::CrashingFileSystem::Stop mode,
-                                      std::vector<std::string>* orphans = nullptr);
+                                      SettleTally* settled = nullptr);
 
 }  // namespace reliability

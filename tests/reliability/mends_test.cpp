@@ -5,6 +5,7 @@
 // that exists but cannot be opened is never overwritten.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -32,9 +33,12 @@ void MakeOldBlock(const std::string& name) {
     isam::OpenFileBlock(b, name);
     ASSERT_TRUE(isam::IsamSucceeded);
     std::vector<char> rec(kRecordLen, 0);
+    const std::string bet = "1910";  // the account number, string[4] at offset 4
+    rec[4] = static_cast<char>(bet.size());
+    std::copy(bet.begin(), bet.end(), rec.begin() + 5);
     std::int32_t r = 0;
     isam::AddRec(b, r, rec.data());
-    isam::AddKey(b, 1, r, "1910");
+    isam::AddKey(b, 1, r, bet);
     isam::CloseFileBlock(b);
     ASSERT_TRUE(isam::IsamSucceeded);
 }

@@ -69,7 +69,7 @@ Workload Posting() {
         Post(1, "Delad", {"5010:+:100", "1020:+:50", "1910:=" }),
         Cmd(Base(1, {"account", "set", "1920", "--opening", "5500"}), true),
         Account(1, "6000", "Övrigt", "0"),
-        Cmd(Base(1, {"account", "delete", "6000"})),
+        Cmd(Base(1, {"account", "delete", "6000"}), true),
         Post(1, "Lön februari", {"1920:+:25000", "3010:-:25000"}),
     };
     return w;
@@ -86,7 +86,8 @@ Workload Accounts() {
         Post(1, "Försäljning", {ImportedBet(100) + ":+:1200", ImportedBet(120) + ":-:1200"}),
     };
     // From the lowest account up: the leftmost leaf empties and merges.
-    for (int i = 0; i < kDeletedAccounts; ++i) w.steps.push_back(Cmd(Base(1, {"account", "delete", ImportedBet(i)})));
+    for (int i = 0; i < kDeletedAccounts; ++i)
+        w.steps.push_back(Cmd(Base(1, {"account", "delete", ImportedBet(i)}), true));
     w.steps.push_back(Post(1, "Efter raderingar", {ImportedBet(130) + ":+:75", ImportedBet(140) + ":-:75"}));
     return w;
 }
@@ -115,6 +116,13 @@ Workload Bases() {
 
 }  // namespace
 
+// The label file and the giro files get a workload of their own here once
+// the tool adds, changes and deletes labels and giro forms: their blocks are
+// in the data directory, so steps 1 and 2 of every stop check them already
+// (BlocksIn lists every block); ReadState would read their records as items.
+// A label addition is not repeatable in the exact sense: labels may repeat
+// their keys, so a record found without key keeps it and a second run adds
+// a second label.
 std::vector<Workload> Workloads() { return {Posting(), Accounts(), Bases()}; }
 
 }  // namespace reliability
