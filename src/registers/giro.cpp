@@ -2,6 +2,7 @@
 // check and copy of a filled-in form.
 #include "registers/giro.h"
 
+#include <cstring>
 #include <limits>
 
 #include "text/codepage.h"
@@ -128,7 +129,11 @@ bool ValidateGiroForm(GiroStore& store, const GiroFormInput& in, std::string& me
 }
 
 GiroStore::GiroStore()
-    : file_(GiroFileStem(plusgiro), GiroRecLen, false, &Giro, [this] { return GiroKey(Giro); }) {}
+    : file_(GiroFileStem(plusgiro), GiroRecLen, false, &Giro, [](const void* record) {
+          TGiroRec r;
+          std::memcpy(&r, record, sizeof r);
+          return GiroKey(r);
+      }) {}
 
 bool GiroStore::OpenGiroFile(Tgirotyp kind) {
     file_.close();

@@ -1,6 +1,8 @@
 // The label file and the rules of a label's text.
 #include "registers/labels.h"
 
+#include <cstring>
+
 #include "text/messages.h"
 
 namespace registers {
@@ -61,7 +63,11 @@ std::string LabelDeletedText(const std::string& etk) {
 }
 
 LabelStore::LabelStore()
-    : file_(LabelFileStem, LabelRecLen, true, &Etikett, [this] { return LabelKey(text()); }) {}
+    : file_(LabelFileStem, LabelRecLen, true, &Etikett, [](const void* record) {
+          TEtikettRec r;
+          std::memcpy(&r, record, sizeof r);
+          return LabelKey(r.Etk.str());
+      }) {}
 
 bool LabelStore::OpenLabelFile() { return file_.open(); }
 

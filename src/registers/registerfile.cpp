@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "config/glodefs.h"
+#include "recordstore/orphans.h"
 #include "text/messages.h"
 
 namespace registers {
@@ -49,6 +50,14 @@ bool RegisterFile::open() {
             if (isam::IsamSucceeded) isam::OpenFileBlock(block_, name);
             if (!isam::IsamSucceeded) block_ = nullptr;
         }
+    }
+    if (block_ != nullptr) {
+        const isam::OrphanRule rule{
+            [this](const unsigned char* record, int) { return Cut(keyOf_(record), RegisterKeyLen); },
+            duplicates_ ? isam::AlwaysKey : isam::KeyUnlessTaken};
+        // What cannot be settled now is found again at the next opening.
+        if (!isam::SettleOrphans(block_, rule)) ReportStoreError();
+        isam::IsamSucceeded = true;
     }
     clearBuffer();
     current_ = 0;
@@ -124,7 +133,7 @@ bool RegisterFile::addRec(bool recs, std::int32_t& dRec, const std::function<voi
     }
     if (prepare) prepare();
     isam::PutRec(block_, dRec, buffer_);
-    if (isam::IsamSucceeded) isam::AddKey(block_, RegisterKeyNr, dRec, Cut(keyOf_(), RegisterKeyLen));
+    if (isam::IsamSucceeded) isam::AddKey(block_, RegisterKeyNr, dRec, Cut(keyOf_(buffer_), RegisterKeyLen));
     if (!isam::IsamSucceeded) ReportStoreError();
     return isam::IsamSucceeded;
 }
@@ -156,7 +165,7 @@ bool RegisterFile::delRec(isam::FixtRtnTypes delRtn, const std::string& sStri, s
         return false;
     }
     std::memcpy(buffer_, tmp.data(), tmp.size());
-    isam::DeleteKey(block_, RegisterKeyNr, dRec, Cut(keyOf_(), RegisterKeyLen));
+    isam::DeleteKey(block_, RegisterKeyNr, dRec, Cut(keyOf_(buffer_), RegisterKeyLen));
     if (!isam::IsamSucceeded) {
         ReportStoreError();
         return false;

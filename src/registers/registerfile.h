@@ -21,19 +21,23 @@ constexpr std::size_t RegisterKeyLen = 30;
 
 class RegisterFile {
 public:
-    // The key of the record in the buffer.
-    using KeyOf = std::function<std::string()>;
+    // The key of a record of recordLength bytes.
+    using KeyOf = std::function<std::string(const void* record)>;
 
     // stem: the file name in the data directory without extension.
-    // buffer: the shared record buffer of recordLength bytes.
+    // buffer: the shared record buffer of recordLength bytes. With
+    // duplicateKeys a record a stop left without its key always gets it
+    // when the file is opened; otherwise it gets it unless another record
+    // holds the key, and is deleted then.
     RegisterFile(std::string stem, std::int32_t recordLength, bool duplicateKeys, void* buffer, KeyOf keyOf);
     ~RegisterFile();
     RegisterFile(const RegisterFile&) = delete;
     RegisterFile& operator=(const RegisterFile&) = delete;
 
     // Opens the file, or creates it when its data file does not exist yet
-    // (a file that exists but cannot be opened is never overwritten). The
-    // buffer is cleared. False (and the store's error in IsamError) when
+    // (a file that exists but cannot be opened is never overwritten), and
+    // settles the records a stop left without their keys. The buffer is
+    // cleared. False (and the store's error in IsamError) when
     // the file is neither open nor made.
     bool open();
     void close();

@@ -258,3 +258,44 @@ TEST_F(GiroFile, HoldsAtMost199Forms) {
 }
 
 }  // namespace
+
+namespace {
+
+// Appends a record without its key, as a stop between AddRec and AddKey leaves it.
+template <typename Rec>
+void AddWithoutKey(const std::string& path, const Rec& r) {
+    isam::TIsamFileBlock* b = nullptr;
+    isam::OpenFileBlock(b, path);
+    ASSERT_TRUE(isam::IsamSucceeded);
+    std::int32_t rec = 0;
+    isam::AddRec(b, rec, &r);
+    ASSERT_TRUE(isam::IsamSucceeded);
+    isam::CloseFileBlock(b);
+}
+
+TEST_F(LabelFile, ALabelAStopLeftWithoutItsKeyGetsItWhenTheFileIsOpened) {
+    add("Anna");
+    store.CloseLabelFile();
+    TEtikettRec r{};
+    r.Etk.set("Anna");
+    AddWithoutKey(dir.str() + "/Etikett", r);
+    ASSERT_TRUE(store.OpenLabelFile());
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Anna", "Anna"}));  // equal labels are allowed
+}
+
+TEST_F(GiroFile, AFormAStopLeftBesideItsTwinIsDeletedWhenTheFileIsOpened) {
+    ASSERT_TRUE(store.OpenGiroFile(bankgiro));
+    ASSERT_TRUE(save(form("Elbolaget")));
+    store.CloseGiroFile();
+    TGiroRec twin{};
+    twin.Mottagare.set("Elbolaget");
+    AddWithoutKey(dir.str() + "/giroB", twin);
+    TGiroRec alone{};
+    alone.Mottagare.set("Vattnet");
+    AddWithoutKey(dir.str() + "/giroB", alone);
+    ASSERT_TRUE(store.OpenGiroFile(bankgiro));
+    EXPECT_EQ(store.file().usedRecs(), 2);
+    EXPECT_TRUE(store.keyTaken("Vattnet"));
+}
+
+}  // namespace
