@@ -108,9 +108,10 @@ void GiroFormToRecord(const GiroFormInput& in, Tgirotyp kind, TGiroRec& r) {
     r.AttBetala.set(in.amount != 0 ? std::to_string(in.amount) : std::string());
 }
 
-bool ValidateGiroForm(GiroStore& store, const GiroFormInput& in, std::string& message, GiroField& field) {
+bool ValidateGiroForm(GiroStore& store, const GiroFormInput& in, std::string& message, GiroField& field,
+                      std::int32_t editing) {
     const std::string key = GiroKey(in.mottagare, in.lnr);
-    if (store.keyTaken(key)) {
+    if (store.keyTaken(key, editing)) {
         message = "Mottagare och littera finns redan registrerad. \"" + key + "\"" +
                   text::Utf8ToAnsi(" Måste vara unik.");
         field = GiroField::Payee;

@@ -69,10 +69,12 @@ enum class GiroField { None, Payee, Number, OwnAccount, Amount };
 
 class GiroStore;
 
-// The check on OK: the key must not be in the file yet, and both giro
+// The check on OK: the key must not be in the file for another record
+// than `editing` (the record being changed, 0 for a new one), and both giro
 // numbers must be empty or pass the check digit test. On refusal, message
 // holds the dialog's words (Windows-1252) and field the control to fix.
-bool ValidateGiroForm(GiroStore& store, const GiroFormInput& in, std::string& message, GiroField& field);
+bool ValidateGiroForm(GiroStore& store, const GiroFormInput& in, std::string& message, GiroField& field,
+                      std::int32_t editing = 0);
 
 class GiroStore {
 public:
@@ -91,7 +93,11 @@ public:
     bool GiroPutRec(std::int32_t dRec);
     bool GiroDelRec(isam::FixtRtnTypes delRtn, const std::string& sStri, std::int32_t dRec, bool recs);
     bool full() const;
-    bool keyTaken(const std::string& key) { return file_.findKey(key) != 0; }
+    // True when another record than `except` holds the key.
+    bool keyTaken(const std::string& key, std::int32_t except = 0) {
+        const std::int32_t r = file_.findKey(key);
+        return r != 0 && r != except;
+    }
     RegisterFile& file() { return file_; }
 
 private:

@@ -70,7 +70,10 @@ void RegisterFile::close() {
     current_ = 0;
 }
 
-void RegisterFile::clearBuffer() { std::memset(buffer_, 0, static_cast<std::size_t>(recordLength_)); }
+void RegisterFile::clearBuffer() {
+    std::memset(buffer_, 0, static_cast<std::size_t>(recordLength_));
+    current_ = 0;
+}
 
 std::int32_t RegisterFile::usedRecs() const { return block_ == nullptr ? 0 : isam::UsedRecs(block_); }
 
@@ -144,6 +147,26 @@ bool RegisterFile::putRec(std::int32_t dRec) {
         return false;
     }
     isam::PutRec(block_, dRec, buffer_);
+    if (!isam::IsamSucceeded) ReportStoreError();
+    return isam::IsamSucceeded;
+}
+
+bool RegisterFile::replace(std::int32_t dRec) {
+    if (block_ == nullptr || dRec <= 0 || dRec >= isam::FileLen(block_)) {
+        isam::IsamSucceeded = false;
+        return false;
+    }
+    std::vector<char> old(static_cast<std::size_t>(recordLength_));
+    isam::GetRec(block_, dRec, old.data());
+    if (!isam::IsamSucceeded) {
+        ReportStoreError();
+        return false;
+    }
+    const std::string oldKey = Cut(keyOf_(old.data()), RegisterKeyLen);
+    const std::string newKey = Cut(keyOf_(buffer_), RegisterKeyLen);
+    if (oldKey != newKey) isam::DeleteKey(block_, RegisterKeyNr, dRec, oldKey);
+    if (isam::IsamSucceeded) isam::PutRec(block_, dRec, buffer_);
+    if (isam::IsamSucceeded && oldKey != newKey) isam::AddKey(block_, RegisterKeyNr, dRec, newKey);
     if (!isam::IsamSucceeded) ReportStoreError();
     return isam::IsamSucceeded;
 }

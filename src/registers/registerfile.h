@@ -46,7 +46,7 @@ public:
     void setStem(const std::string& stem) { stem_ = stem; }  // while closed
     std::string path() const;  // data directory + "/" + stem
 
-    void clearBuffer();
+    void clearBuffer();  // also: no current record (a new one has no number yet)
     std::int32_t currentRec() const { return current_; }
     std::int32_t usedRecs() const;
 
@@ -58,6 +58,10 @@ public:
     // key is taken (an empty name becomes "XXX").
     bool addRec(bool recs, std::int32_t& dRec, const std::function<void()>& prepare);
     bool putRec(std::int32_t dRec);
+    // Stores the buffer over record dRec, its key following a changed key
+    // field: the old key goes first, so a stop between the steps leaves a
+    // record without key, which the next opening settles.
+    bool replace(std::int32_t dRec);
     // When delRtn is FindRtn, dRec is looked up by the key sStri. Reads
     // record dRec into the buffer and removes its key; when recs, also the
     // record. False when there is no such record or the store failed.

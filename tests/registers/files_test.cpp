@@ -299,3 +299,28 @@ TEST_F(GiroFile, AFormAStopLeftBesideItsTwinIsDeletedWhenTheFileIsOpened) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GiroFile, AChangedFormKeepsItsOwnKeyAndMovesToANewOne) {
+    ASSERT_TRUE(store.OpenGiroFile(plusgiro));
+    ASSERT_TRUE(save(form("Elbolaget")));
+    ASSERT_TRUE(save(form("Vattnet")));
+    std::int32_t rc = 0;
+    bool exst = false;
+    bool end = false;
+    store.GiroFixtSelect(isam::FindRtn, "Elbolaget", rc, exst, end);
+    ASSERT_TRUE(exst);
+    // While it is being changed its own key does not count against it, another's does.
+    std::string message;
+    GiroField field = GiroField::None;
+    EXPECT_TRUE(ValidateGiroForm(store, form("Elbolaget"), message, field, rc));
+    EXPECT_FALSE(ValidateGiroForm(store, form("Vattnet"), message, field, rc));
+    store.Giro.Lnr.set("2");
+    ASSERT_TRUE(store.file().replace(rc));
+    EXPECT_FALSE(store.keyTaken("Elbolaget"));
+    EXPECT_TRUE(store.keyTaken("Elbolaget_2"));
+    EXPECT_EQ(store.file().usedRecs(), 2);
+}
+
+}  // namespace

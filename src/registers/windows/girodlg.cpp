@@ -299,7 +299,7 @@ void TGiroFormDlg::BitBtn1Click() {
     const GiroFormInput in = input();
     std::string refusal;
     GiroField field = GiroField::None;
-    if (!ValidateGiroForm(store_, in, refusal, field)) {
+    if (!ValidateGiroForm(store_, in, refusal, field, store_.file().currentRec())) {
         refuse(fieldWidget(field), refusal);
         return;
     }
