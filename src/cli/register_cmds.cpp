@@ -167,42 +167,89 @@ int RunPrint(const PrintOptions& options, const std::string& title, const char* 
     return ok ? ExitOk : bk::Failed();
 }
 
-// ---- labels ---------------------------------------------------------------------------------
+// ---- what both registers share --------------------------------------------------------------
 
-// Runs work with the label file open; "fel med Etikettfilerna" when it cannot be.
-int OnLabels(Context& ctx, const std::function<int()>& work) {
+// Runs work with a register file open (open/close), or says failText.
+int OnRegister(Context& ctx, const std::function<bool()>& open, const std::function<void()>& close,
+               const char* failText, const std::function<int()>& work) {
     return bk::RunOnBase(ctx, {.needBase = false}, [&] {
-        LabelStore& store = Labels();
-        if (!store.OpenLabelFile()) {
-            text::MsgBox(1, "fel med Etikettfilerna");
-            store.CloseLabelFile();
-            return bk::Failed();
-        }
-        const int result = work();
-        store.CloseLabelFile();
+        const int result = open() ? work() : (text::MsgBox(1, failText), bk::Failed());
+        close();
         return result;
     });
 }
 
-// Calls found for every label in key order (the record number given).
-void EachLabel(const std::function<void(std::int32_t)>& found) {
-    LabelStore& store = Labels();
+// Calls found for every record of the file in key order (the record in its buffer).
+void EachRecord(RegisterFile& file, const std::function<void()>& found) {
     std::int32_t rc = 0;
     bool exst = false;
     bool end = false;
-    store.LabelFixtSelect(isam::ClearRtn, "", rc, exst, end);
-    store.LabelFixtSelect(isam::NextRtn, "", rc, exst, end);
+    file.select(isam::ClearRtn, "", rc, exst, end);
+    file.select(isam::NextRtn, "", rc, exst, end);
     while (!end) {
-        if (exst) found(rc);
-        store.LabelFixtSelect(isam::NextRtn, "", rc, exst, end);
+        if (exst) found();
+        file.select(isam::NextRtn, "", rc, exst, end);
     }
+}
+
+// Deletes the record of a key through del (which leaves the deletion notice).
+int DeleteByKey(const std::function<bool()>& del, const std::string& missingText) {
+    if (!del()) {
+        if (isam::IsamSucceeded || text::LastMessage().empty()) text::SetLastMessage(missingText);
+        return bk::Failed();
+    }
+    bk::PrintNewMessage();
+    return ExitOk;
+}
+
+// The keys left on the command line (Windows-1252); false after a usage message.
+bool TakeKeys(const Context& ctx, std::vector<std::string>& keys) {
+    for (const std::string& a : ctx.args) {
+        if (a.rfind("--", 0) == 0) {
+            Usage("okänd flagga " + a);
+            return false;
+        }
+        keys.push_back(Ansi(a));
+    }
+    return true;
+}
+
+// Walks the file and takes every record whose key (keyOf of the buffer) is
+// one of keys, or every record when there are none. A key that names no
+// record is refused with missing(key) in the message line.
+bool ChooseByKeys(RegisterFile& file, const std::vector<std::string>& keys, const std::function<std::string()>& keyOf,
+                  const std::function<void()>& take, const std::function<std::string(const std::string&)>& missing) {
+    std::vector<bool> used(keys.size(), false);
+    EachRecord(file, [&] {
+        bool chosen = keys.empty();
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            if (keyOf() == Cut(keys[i], RegisterKeyLen)) chosen = used[i] = true;
+        if (chosen) take();
+    });
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        if (!used[i]) {
+            text::SetLastMessage(missing(keys[i]));
+            return false;
+        }
+    return true;
+}
+
+// ---- labels ---------------------------------------------------------------------------------
+
+std::string LabelMissing(const std::string& key) { return "Etikett \"" + key + "\" finns inte"; }
+
+int OnLabels(Context& ctx, const std::function<int()>& work) {
+    LabelStore& store = Labels();
+    return OnRegister(
+        ctx, [&store] { return store.OpenLabelFile(); }, [&store] { store.CloseLabelFile(); },
+        "fel med Etikettfilerna", work);
 }
 
 int LabelList(Context& ctx) {
     const bool json = ctx.json || ctx.takeFlag("--json");
     if (!bk::NoArgsLeft(ctx)) return ExitUsage;
     return OnLabels(ctx, [json] {
-        EachLabel([json](std::int32_t) {
+        EachRecord(Labels().file(), [json] {
             const std::string etk = Labels().text();
             std::string picture;
             const bool isPicture = IsPictureLabel(etk, &picture);
@@ -240,13 +287,7 @@ int LabelDelete(Context& ctx) {
     if (ctx.args.size() != 1) return Usage("ange en etikett: label delete NYCKEL");
     const std::string key = Ansi(ctx.args[0]);
     return OnLabels(ctx, [&key] {
-        if (!Labels().LabelDelRec(isam::FindRtn, key, 0, true)) {
-            if (isam::IsamSucceeded || text::LastMessage().empty())
-                text::SetLastMessage("Etikett \"" + key + "\" finns inte");
-            return bk::Failed();
-        }
-        bk::PrintNewMessage();
-        return ExitOk;
+        return DeleteByKey([&key] { return Labels().LabelDelRec(isam::FindRtn, key, 0, true); }, LabelMissing(key));
     });
 }
 
@@ -254,23 +295,15 @@ int LabelPrintCmd(Context& ctx) {
     PrintOptions options;
     if (const int usage = TakePrintOptions(ctx, options); usage != ExitOk) return usage;
     std::vector<std::string> keys;
-    for (const std::string& a : ctx.args) {
-        if (a.rfind("--", 0) == 0) return Usage("okänd flagga " + a);
-        keys.push_back(Ansi(a));
-    }
+    if (!TakeKeys(ctx, keys)) return ExitUsage;
     return OnLabels(ctx, [&] {
         // The labels chosen, in the register's order.
         std::vector<std::string> texts;
-        std::vector<bool> used(keys.size(), false);
-        EachLabel([&](std::int32_t) {
-            const std::string etk = Labels().text();
-            bool chosen = keys.empty();
-            for (std::size_t i = 0; i < keys.size(); ++i)
-                if (LabelKey(etk) == Cut(keys[i], RegisterKeyLen)) chosen = used[i] = true;
-            if (chosen) texts.push_back(etk);
-        });
-        for (std::size_t i = 0; i < keys.size(); ++i)
-            if (!used[i]) return Refused("Etikett \"" + keys[i] + "\" finns inte");
+        LabelStore& store = Labels();
+        if (!ChooseByKeys(
+                store.file(), keys, [&store] { return LabelKey(store.text()); },
+                [&] { texts.push_back(store.text()); }, LabelMissing))
+            return bk::Failed();
         if (texts.empty()) return Refused("Inga etiketter att skriva ut");
         const int n = static_cast<int>(texts.size());
         return RunPrint(options, LabelTitle, "etikett utskriven", "etiketter utskrivna", n, [&](LabelPrint& print, int i) {
@@ -292,31 +325,13 @@ int TakeKind(Context& ctx, Tgirotyp& kind) {
     return ExitOk;
 }
 
-int OnGiros(Context& ctx, Tgirotyp kind, const std::function<int()>& work) {
-    return bk::RunOnBase(ctx, {.needBase = false}, [&] {
-        GiroStore& store = Giros();
-        if (!store.OpenGiroFile(kind)) {
-            text::MsgBox(1, "fel med girofilerna");
-            store.CloseGiroFile();
-            return bk::Failed();
-        }
-        const int result = work();
-        store.CloseGiroFile();
-        return result;
-    });
-}
+std::string GiroMissing(const std::string& key) { return "Girot \"" + key + "\" finns inte"; }
 
-void EachGiro(const std::function<void()>& found) {
+int OnGiros(Context& ctx, Tgirotyp kind, const std::function<int()>& work) {
     GiroStore& store = Giros();
-    std::int32_t rc = 0;
-    bool exst = false;
-    bool end = false;
-    store.GiroFixtSelect(isam::ClearRtn, "", rc, exst, end);
-    store.GiroFixtSelect(isam::NextRtn, "", rc, exst, end);
-    while (!end) {
-        if (exst) found();
-        store.GiroFixtSelect(isam::NextRtn, "", rc, exst, end);
-    }
+    return OnRegister(
+        ctx, [&store, kind] { return store.OpenGiroFile(kind); }, [&store] { store.CloseGiroFile(); },
+        "fel med girofilerna", work);
 }
 
 QJsonObject GiroJson(const TGiroRec& r) {
@@ -337,7 +352,7 @@ int GiroList(Context& ctx) {
     const bool json = ctx.json || ctx.takeFlag("--json");
     if (!bk::NoArgsLeft(ctx)) return ExitUsage;
     return OnGiros(ctx, kind, [json] {
-        EachGiro([json] {
+        EachRecord(Giros().file(), [json] {
             const TGiroRec& r = Giros().Giro;
             if (json)
                 bk::PrintJson(GiroJson(r));
@@ -402,13 +417,7 @@ int GiroDelete(Context& ctx) {
     if (ctx.args.size() != 1) return Usage("ange en blankett: giro delete --kind K NYCKEL");
     const std::string key = Ansi(ctx.args[0]);
     return OnGiros(ctx, kind, [&key] {
-        if (!Giros().GiroDelRec(isam::FindRtn, key, 0, true)) {
-            if (isam::IsamSucceeded || text::LastMessage().empty())
-                text::SetLastMessage("Girot \"" + key + "\" finns inte");
-            return bk::Failed();
-        }
-        bk::PrintNewMessage();
-        return ExitOk;
+        return DeleteByKey([&key] { return Giros().GiroDelRec(isam::FindRtn, key, 0, true); }, GiroMissing(key));
     });
 }
 
@@ -418,22 +427,14 @@ int GiroPrintCmd(Context& ctx) {
     PrintOptions options;
     if (const int usage = TakePrintOptions(ctx, options); usage != ExitOk) return usage;
     std::vector<std::string> keys;
-    for (const std::string& a : ctx.args) {
-        if (a.rfind("--", 0) == 0) return Usage("okänd flagga " + a);
-        keys.push_back(Ansi(a));
-    }
+    if (!TakeKeys(ctx, keys)) return ExitUsage;
     return OnGiros(ctx, kind, [&] {
         std::vector<TGiroRec> forms;
-        std::vector<bool> used(keys.size(), false);
-        EachGiro([&] {
-            const TGiroRec& r = Giros().Giro;
-            bool chosen = keys.empty();
-            for (std::size_t i = 0; i < keys.size(); ++i)
-                if (GiroKey(r) == Cut(keys[i], RegisterKeyLen)) chosen = used[i] = true;
-            if (chosen) forms.push_back(r);
-        });
-        for (std::size_t i = 0; i < keys.size(); ++i)
-            if (!used[i]) return Refused("Girot \"" + keys[i] + "\" finns inte");
+        GiroStore& store = Giros();
+        if (!ChooseByKeys(
+                store.file(), keys, [&store] { return GiroKey(store.Giro); }, [&] { forms.push_back(store.Giro); },
+                GiroMissing))
+            return bk::Failed();
         if (forms.empty()) return Refused("Inga blanketter att skriva ut");
         const int n = static_cast<int>(forms.size());
         return RunPrint(options, GiroTitle, "blankett utskriven", "blanketter utskrivna", n, [&](LabelPrint& print, int i) {
