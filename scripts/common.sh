@@ -8,6 +8,7 @@ BF_PACKAGES=(
   libjpeg62-turbo-dev libsqlite3-dev
   fonts-liberation2
   cups cups-bsd printer-driver-cups-pdf poppler-utils qpdf
+  libxml2-utils xsltproc
   clang libclang-rt-14-dev
 )
 

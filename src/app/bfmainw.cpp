@@ -21,6 +21,7 @@
 #include "app/statuspanels.h"
 #include "platform/services.h"
 #include "recordstore/efiler.h"
+#include "reports/windows/gridform.h"
 #include "ui/edialog.h"
 #include "progress/counters.h"
 #include "ui/countform.h"
@@ -141,8 +142,8 @@ void TMainForm::createMainMenu() {
     separator(ver, "N92");
     bind(item(ver, "exportverif1", "exportverif"), false);
     separator(ver, "N1");
-    bind(item(ver, "visahuvudbok", "visa huvudbok"), false);
-    bind(item(ver, "visagrundbok", "visa grundbok"), false);
+    bind(item(ver, "visahuvudbok", "visa huvudbok"), false, [this] { reports::HuvudbokView(this); });
+    bind(item(ver, "visagrundbok", "visa grundbok"), false, [this] { reports::GrundbokView(this); });
     separator(ver, "N12");
     bind(item(ver, "huvudbok", "huvudbok"), false, [this] { reports::RunReport(this, reports::ReportKind::Huvudbok); });
     bind(item(ver, "grundbok", "grundbok"), false, [this] { reports::RunReport(this, reports::ReportKind::Grundbok); });
@@ -225,6 +226,7 @@ void TMainForm::FormCreate(const std::vector<std::string>& args) {
     setWindowTitle(QString::fromStdString(MainCaption()));
     ProgramInit(ThisProgramIndex);
     settings::InstallCountForms(this);
+    reports::InstallGridWindows();
     bf::SetUpdateMenusHook([this] { UpdateMenus(); });
     // The bookkeeping's dialogs are shown the way the frame shows its own.
     registers::SetModalRunner([this](QDialog& d) {
@@ -249,6 +251,7 @@ void TMainForm::FormDestroy() {
     bf::BfEnd();
     bf::SetUpdateMenusHook({});
     registers::SetModalRunner({});
+    reports::RemoveGridWindows();
     settings::RemoveCountForms();
     ProgramExit();
     TuloFormDestroy();

@@ -11,15 +11,12 @@
 #include <string>
 #include <vector>
 
-#include <QGuiApplication>
-
 #include "bookkeeping/bfdata.h"
 #include "cli/bookkeeping_cmds.h"
 #include "cli/command.h"
+#include "cli/printservices.h"
 #include "config/envfile.h"
 #include "config/glodefs.h"
-#include "platform/qt/qtprintjobs.h"
-#include "platform/services.h"
 #include "reports/bookreports.h"
 #include "text/messages.h"
 
@@ -30,17 +27,6 @@ namespace {
 using bk::Failed;
 using bk::RunOnBase;
 using bk::Usage;
-
-// Qt's print jobs need a GUI application; without a display it runs on the
-// offscreen platform.
-std::unique_ptr<QGuiApplication> guiApplication() {
-    if (QCoreApplication::instance()) return nullptr;
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "bftulo";
-    static char* argv[] = {name, nullptr};
-    return std::make_unique<QGuiApplication>(argc, argv);
-}
 
 bool readSetup(int n, frame::TReportEnv& out) {
     const frame::TReportEnv current = frame::CurrentReportEnv();
@@ -85,15 +71,8 @@ int report(Context& ctx, reports::ReportKind kind) {
         if (chosenGroups.empty()) return Usage("--groups: grupperna är 0..8");
     }
 
-    auto app = guiApplication();
-    platform::qt::QtPrintJobFactory factory;
-    platform::qt::QtPictureLoader loader;
-    platform::ScopedService<platform::PrintJobFactory> factorySlot(platform::printJobFactorySlot(), &factory);
-    platform::ScopedService<platform::PictureLoader> loaderSlot(platform::pictureLoaderSlot(), &loader);
-
-    platform::PrintTarget target;
-    target.deviceName = pdf.empty() ? printer : platform::PdfPrinterName;
-    target.outputFile = pdf;
+    PrintServices printing;
+    const platform::PrintTarget target = PrintTargetFor(pdf, printer);
 
     return RunOnBase(ctx, {}, [&]() -> int {
         frame::TReportEnv setup = frame::CurrentReportEnv();

@@ -104,6 +104,13 @@ struct PrintTarget {
     int copies = 1;
 };
 
+// Lengths in tenths of a millimetre (the label and giro setups) as device
+// pixels at a resolution, rounded to the nearest pixel.
+inline int TenthsOfMmToPixels(int tenths, int dpi) {
+    const long long scaled = static_cast<long long>(tenths) * dpi;
+    return static_cast<int>(scaled >= 0 ? (scaled + 127) / 254 : -((-scaled + 127) / 254));
+}
+
 // Opens print jobs. The desktop installs its own in printJobFactorySlot();
 // tests install a recording one.
 class PrintJobFactory {

@@ -124,6 +124,17 @@ bool sameFont(const FontSpec& a, const FontSpec& b) {
            a.underline == b.underline && a.strikeOut == b.strikeOut && a.color == b.color &&
            a.fixedPitch == b.fixedPitch;
 }
+// A call of `kind` at (x1, y1), or over the rectangle to (x2, y2).
+RecordedOp at(RecordedOp::Kind kind, int x1, int y1, int x2 = 0, int y2 = 0) {
+    RecordedOp op;
+    op.kind = kind;
+    op.x1 = x1;
+    op.y1 = y1;
+    op.x2 = x2;
+    op.y2 = y2;
+    return op;
+}
+
 }  // namespace
 
 void RecordingSurface::setFont(const FontSpec& font) {
@@ -145,11 +156,7 @@ int RecordingSurface::textWidth(const std::string& utf8) const {
 
 void RecordingSurface::moveTo(int x, int y) {
     if (!drawing()) return;
-    RecordedOp op;
-    op.kind = RecordedOp::Move;
-    op.x1 = x;
-    op.y1 = y;
-    add(std::move(op));
+    add(at(RecordedOp::Move, x, y));
 }
 
 void RecordingSurface::drawText(int x, int y, const std::string& utf8) {
@@ -162,10 +169,7 @@ void RecordingSurface::drawText(int x, int y, const std::string& utf8) {
         shownFont_ = font_;
         fontShown_ = true;
     }
-    RecordedOp op;
-    op.kind = RecordedOp::Text;
-    op.x1 = x;
-    op.y1 = y;
+    RecordedOp op = at(RecordedOp::Text, x, y);
     op.text = utf8;
     op.font = font_;
     add(std::move(op));
@@ -175,35 +179,19 @@ void RecordingSurface::drawText(int x, int y, const std::string& utf8) {
 
 void RecordingSurface::drawLine(int x1, int y1, int x2, int y2, int penWidth) {
     if (!drawing()) return;
-    RecordedOp op;
-    op.kind = RecordedOp::Line;
-    op.x1 = x1;
-    op.y1 = y1;
-    op.x2 = x2;
-    op.y2 = y2;
+    RecordedOp op = at(RecordedOp::Line, x1, y1, x2, y2);
     op.penWidth = penWidth;
     add(std::move(op));
 }
 
 void RecordingSurface::drawRect(int left, int top, int right, int bottom) {
     if (!drawing()) return;
-    RecordedOp op;
-    op.kind = RecordedOp::Rect;
-    op.x1 = left;
-    op.y1 = top;
-    op.x2 = right;
-    op.y2 = bottom;
-    add(std::move(op));
+    add(at(RecordedOp::Rect, left, top, right, bottom));
 }
 
 void RecordingSurface::drawPicture(int left, int top, int right, int bottom, const Picture& picture) {
     if (!drawing()) return;
-    RecordedOp op;
-    op.kind = RecordedOp::Picture;
-    op.x1 = left;
-    op.y1 = top;
-    op.x2 = right;
-    op.y2 = bottom;
+    RecordedOp op = at(RecordedOp::Picture, left, top, right, bottom);
     op.text = picture.source;
     op.picture = std::make_shared<const Picture>(picture);
     add(std::move(op));

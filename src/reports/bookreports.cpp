@@ -92,34 +92,42 @@ const std::unordered_map<int, std::string>* journalAccounts = nullptr;
 
 // ---- the ledger ----------------------------------------------------------------------
 
-struct LedgerRow {
-    int voucher = 0;
+// What a ledger line shows of its voucher; kept once per voucher by the
+// one-pass ledger, whose rows refer to it.
+struct LedgerVoucher {
+    int number = 0;
     std::string date;
     std::string text;
+};
+
+struct LedgerRow {
+    std::uint32_t voucher = 0;  // index into the gathered vouchers
     char side = ' ';
     double amount = 0;
 };
 
-void ledgerRow(ReportWriter& w, const LedgerRow& row) {
+void ledgerRow(ReportWriter& w, const LedgerVoucher& v, char side, double value) {
     w.reserveLines("", 1);
     w.tab(2);
-    w.write(text::IntStr(row.voucher, 3));
+    w.write(text::IntStr(v.number, 3));
     w.tab(9);
-    w.write(row.date);
+    w.write(v.date);
     w.tab(23);
-    w.write(row.text);
-    if (isDebit(row.side)) w.tab(53);
-    if (isCredit(row.side)) w.tab(65);
-    w.write(amount(row.amount));
+    w.write(v.text);
+    if (isDebit(side)) w.tab(53);
+    if (isCredit(side)) w.tab(65);
+    w.write(amount(value));
     w.writeLine("");
 }
+
+LedgerVoucher currentLedgerVoucher() { return {bf::Ver.verNr, bf::Ver.datum.str(), bf::Ver.verText.str()}; }
 
 // LedgerRows: the rows of the current voucher booked on the current account.
 void ledgerRows(ReportWriter& w, const std::string& bet) {
     const int rows = bf::RowCount(bf::Ver);
     for (int k = 1; k <= rows; ++k) {
         if (accountKey(bf::Ver.konto[k]) != bet) continue;
-        ledgerRow(w, {bf::Ver.verNr, bf::Ver.datum.str(), bf::Ver.verText.str(), bf::Ver.sida[k], value(bf::Ver.belopp[k])});
+        ledgerRow(w, currentLedgerVoucher(), bf::Ver.sida[k], value(bf::Ver.belopp[k]));
     }
 }
 
@@ -174,10 +182,16 @@ void ledgerAccountTotals(ReportWriter& w) {
 }
 
 // One pass over the vouchers: the rows of every chosen account, in the
-// order the per-account loop meets them (record number, then row).
-std::map<std::string, std::vector<LedgerRow>> gatherLedgerRows(const std::vector<std::int32_t>& accountRecords,
-                                                                ReportWriter& w) {
-    std::map<std::string, std::vector<LedgerRow>> rows;
+// order the per-account loop meets them (record number, then row), and the
+// vouchers they belong to.
+struct GatheredLedger {
+    std::vector<LedgerVoucher> vouchers;
+    std::map<std::string, std::vector<LedgerRow>> rows;  // by account number text
+};
+
+GatheredLedger gatherLedgerRows(const std::vector<std::int32_t>& accountRecords, ReportWriter& w) {
+    GatheredLedger gathered;
+    auto& rows = gathered.rows;
     for (std::int32_t rec : accountRecords) {
         if (rec > 0 && readAccount(rec)) rows.emplace(bf::Konto.Bet.str(), std::vector<LedgerRow>{});
     }
@@ -191,14 +205,36 @@ std::map<std::string, std::vector<LedgerRow>> gatherLedgerRows(const std::vector
     for (std::int32_t r = 1; r < fileLen && !w.aborted(); ++r) {
         if (!readVoucher(r)) continue;
         const int count = bf::RowCount(bf::Ver);
+        bool kept = false;
         for (int k = 1; k <= count; ++k) {
             auto it = byNumber.find(bf::Ver.konto[k]);
             if (it == byNumber.end()) continue;
-            it->second->push_back(
-                {bf::Ver.verNr, bf::Ver.datum.str(), bf::Ver.verText.str(), bf::Ver.sida[k], value(bf::Ver.belopp[k])});
+            if (!kept) {
+                gathered.vouchers.push_back(currentLedgerVoucher());
+                kept = true;
+            }
+            it->second->push_back({static_cast<std::uint32_t>(gathered.vouchers.size() - 1), bf::Ver.sida[k],
+                                   value(bf::Ver.belopp[k])});
         }
     }
-    return rows;
+    return gathered;
+}
+
+// The last lines of the journal and the ledger: the turnover of everything
+// printed under the debit and credit columns, then the end pictures and the
+// end of the report.
+void turnoverEnd(ReportWriter& w, int labelAt, const char* label, double debit, double credit) {
+    w.reserveLines("", 2);
+    w.writeLine("");
+    w.tab(labelAt);
+    w.write(label);
+    w.tab(44);
+    w.write(amount(debit));
+    w.tab(56);
+    w.write(amount(credit));
+    w.writeLine("");
+    w.pictures();
+    w.finish(false);
 }
 
 // ---- the account reports -------------------------------------------------------------
@@ -317,6 +353,32 @@ void balanceTotal(ReportWriter& w, const char* label, const BalanceSums& s) {
 void accountStatus(ReportWriter& w, std::size_t i, std::size_t n) {
     w.count(static_cast<int>(i + 1), static_cast<int>(n));
     w.status(2, "Konto: " + bf::Konto.Bet.str());
+}
+
+// The start of an account's line: its number and, at 8, its name.
+void accountLineStart(ReportWriter& w, const bf::KontoRec& k) {
+    w.tab(1);
+    w.reserveLines("", 1);
+    w.write(k.Bet.str());
+    w.tab(8);
+    w.write(k.KTxt.str());
+}
+
+// A group of the result list or the balance report: its heading, then every
+// chosen account whose number lies in its range, read again from the file,
+// in the order chosen.
+template <typename Line>
+void groupAccounts(ReportWriter& w, const std::vector<std::int32_t>& records, const Range& range, Line line) {
+    w.reserveLines("", 1);
+    w.writeLine(range.heading);
+    const std::size_t n = records.size();
+    for (std::size_t i = 0; i < n && !w.aborted(); ++i) {
+        if (records[i] <= 0 || !readAccount(records[i])) continue;
+        const int number = accountNumber(bf::Konto);
+        if (number < range.from || number > range.to) continue;
+        accountStatus(w, i, n);
+        line(bf::Konto);
+    }
 }
 
 // Steps 1 to 5 of the account reports: data, printer, name, the
@@ -482,17 +544,7 @@ bool GrundbokReport(ReportWriter& w, const ReportRun& run, const std::vector<std
         creditTotal += credit;
     }
     journalAccounts = nullptr;
-    w.reserveLines("", 2);
-    w.writeLine("");
-    w.tab(32);
-    w.write("Omslutning:");
-    w.tab(44);
-    w.write(amount(debitTotal));
-    w.tab(56);
-    w.write(amount(creditTotal));
-    w.writeLine("");
-    w.pictures();
-    w.finish(false);
+    turnoverEnd(w, 32, "Omslutning:", debitTotal, creditTotal);
     return true;
 }
 
@@ -507,7 +559,7 @@ bool HuvudbokReport(ReportWriter& w, const ReportRun& run, const std::vector<std
     w.reserveLines("", 1);
     w.writeLine("");
 
-    std::map<std::string, std::vector<LedgerRow>> gathered;
+    GatheredLedger gathered;
     if (pass == LedgerPass::Once) gathered = gatherLedgerRows(accountRecords, w);
     double debitTotal = 0, creditTotal = 0;
     const std::size_t n = accountRecords.size();
@@ -519,33 +571,21 @@ bool HuvudbokReport(ReportWriter& w, const ReportRun& run, const std::vector<std
         debitTotal += value(bf::Konto.debet);
         creditTotal += value(bf::Konto.kredit);
         const std::string bet = bf::Konto.Bet.str();
+        const bf::KontoRec account = bf::Konto;
         if (pass == LedgerPass::Once) {
-            const bf::KontoRec account = bf::Konto;
-            for (const LedgerRow& row : gathered[bet]) {
+            for (const LedgerRow& row : gathered.rows[bet]) {
                 if (w.aborted()) break;
-                ledgerRow(w, row);
+                ledgerRow(w, gathered.vouchers[row.voucher], row.side, row.amount);
             }
-            bf::Konto = account;
         } else {
-            const bf::KontoRec account = bf::Konto;
             for (std::int32_t r = 1; r < fileLen && !w.aborted(); ++r) {
                 if (readVoucher(r)) ledgerRows(w, bet);
             }
-            bf::Konto = account;
         }
+        bf::Konto = account;
         ledgerAccountTotals(w);
     }
-    w.reserveLines("", 2);
-    w.writeLine("");
-    w.tab(2);
-    w.write("Omslutning: ******");
-    w.tab(44);
-    w.write(amount(debitTotal));
-    w.tab(56);
-    w.write(amount(creditTotal));
-    w.writeLine("");
-    w.pictures();
-    w.finish(false);
+    turnoverEnd(w, 2, "Omslutning: ******", debitTotal, creditTotal);
     return true;
 }
 
@@ -565,11 +605,7 @@ bool KontoplanReport(ReportWriter& w, const ReportRun& run, const std::vector<st
         const bf::KontoRec& k = bf::Konto;
         opening += value(k.inSaldo);
         budget += value(k.budget);
-        w.tab(1);
-        w.reserveLines("", 1);
-        w.write(k.Bet.str());
-        w.tab(8);
-        w.write(k.KTxt.str());
+        accountLineStart(w, k);
         w.tab(24);
         w.write(amount(value(k.inSaldo)));
         w.tab(36);
@@ -669,27 +705,15 @@ bool ResultReport(ReportWriter& w, const ReportRun& run, const std::vector<std::
     const std::string today = text::DatePart(TodayPart);
     const std::string from = bf::BfInfo.fromDatum.str(), to = bf::BfInfo.tomDatum.str();
     ResultSums total, group, section;
-    const std::size_t n = accountRecords.size();
     for (int g = 0; g < 9 && !w.aborted(); ++g) {
         const Range& range = ResultGroups[g];
-        w.reserveLines("", 1);
-        w.writeLine(range.heading);
-        for (std::size_t i = 0; i < n && !w.aborted(); ++i) {
-            if (accountRecords[i] <= 0 || !readAccount(accountRecords[i])) continue;
-            const bf::KontoRec& k = bf::Konto;
-            const int number = accountNumber(k);
-            if (number < range.from || number > range.to) continue;
-            accountStatus(w, i, n);
+        groupAccounts(w, accountRecords, range, [&](const bf::KontoRec& k) {
             const double balance = value(k.utSaldo);
             const BudgetShareResult b = BudgetShare(value(k.budget), value(k.debet), value(k.kredit), today, from, to);
             total.add(balance, b);
             group.add(balance, b);
             section.add(balance, b);
-            w.tab(1);
-            w.reserveLines("", 1);
-            w.write(k.Bet.str());
-            w.tab(8);
-            w.write(k.KTxt.str());
+            accountLineStart(w, k);
             w.tab(34);
             w.write(amount(balance));
             if (b.share != 0) {
@@ -701,7 +725,7 @@ bool ResultReport(ReportWriter& w, const ReportRun& run, const std::vector<std::
                 w.write(amount(b.deviationKronor));
             }
             w.writeLine("");
-        }
+        });
         resultSubtotal(w, range.label, group);
         if (g == 2) {
             group = section;
@@ -728,26 +752,14 @@ bool BalansReport(ReportWriter& w, const ReportRun& run, const std::vector<std::
     BaseInfoBlock(w);
     columnHeadings(w, {{1, "Konto"}, {8, "Namn.."}, {38, "inSaldo..."}, {50, "Saldo....."}, {62, "utSaldo..."}});
     BalanceSums total, group, snapshot;
-    const std::size_t n = accountRecords.size();
     for (int g = 0; g < 5 && !w.aborted(); ++g) {
         const Range& range = BalanceGroups[g];
-        w.reserveLines("", 1);
-        w.writeLine(range.heading);
-        for (std::size_t i = 0; i < n && !w.aborted(); ++i) {
-            if (accountRecords[i] <= 0 || !readAccount(accountRecords[i])) continue;
-            const bf::KontoRec& k = bf::Konto;
-            const int number = accountNumber(k);
-            if (number < range.from || number > range.to) continue;
-            accountStatus(w, i, n);
+        groupAccounts(w, accountRecords, range, [&](const bf::KontoRec& k) {
             const double opening = value(k.inSaldo);
             const double change = std::fabs(value(k.debet)) - std::fabs(value(k.kredit));
             total.add(opening, change);
             group.add(opening, change);
-            w.tab(1);
-            w.reserveLines("", 1);
-            w.write(k.Bet.str());
-            w.tab(8);
-            w.write(k.KTxt.str());
+            accountLineStart(w, k);
             w.tab(38);
             w.write(amount(opening));
             w.tab(50);
@@ -755,7 +767,7 @@ bool BalansReport(ReportWriter& w, const ReportRun& run, const std::vector<std::
             w.tab(62);
             w.write(amount(opening + change));
             w.writeLine("");
-        }
+        });
         w.reserveLines("", 2);
         balanceLine(w, range.label, group);
         w.writeLine("");

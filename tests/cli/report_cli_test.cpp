@@ -120,6 +120,22 @@ TEST_F(ReportCli, ChosenAccountsAndVouchersOnly) {
     EXPECT_EQ(journal.find("Kontantförsäljning"), std::string::npos);
 }
 
+TEST_F(ReportCli, AnotherSetupPrintsWithItsFontsAndOrientation) {
+    MakeBase();
+    // Setup 3 is "Courier.stående" (Courier New: Liberation Mono), setup 2
+    // "arial.liggande" (landscape).
+    const fs::path courier = root / "courier.pdf", landscape = root / "landscape.pdf";
+    ASSERT_EQ(Run({"report", "kontoplan", "--setup", "3", "--pdf", courier.string()}).exitCode, 0);
+    EXPECT_NE(RunHelper("pdffonts", {QString::fromStdString(courier.string())}).out.find("LiberationMono"),
+              std::string::npos);
+    ASSERT_EQ(Run({"report", "kontoplan", "--setup", "2", "--pdf", landscape.string()}).exitCode, 0);
+    const std::string info = RunHelper("pdfinfo", {QString::fromStdString(landscape.string())}).out;
+    EXPECT_NE(info.find("842 x 595"), std::string::npos) << info;  // A4 turned
+    // The current setup stays the user's.
+    const ToolRun shown = Run({"config", "show"});
+    EXPECT_NE(shown.out.find("rapportinställning: 1"), std::string::npos) << shown.out;
+}
+
 TEST_F(ReportCli, NothingToPrintExitsWithTheProgramsMessage) {
     MakeBase(false);
     const fs::path pdf = root / "x.pdf";

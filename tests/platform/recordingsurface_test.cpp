@@ -93,4 +93,11 @@ TEST(RecordingJobFactory, KeepsEachJobsRecordingAndTurnsLandscapePages) {
     EXPECT_EQ(error, "no");
 }
 
+TEST(TenthsOfMm, BecomePixelsAtTheJobsResolution) {
+    EXPECT_EQ(platform::TenthsOfMmToPixels(254, 600), 600);   // an inch
+    EXPECT_EQ(platform::TenthsOfMmToPixels(100, 600), 236);   // 1 cm: 236.2
+    EXPECT_EQ(platform::TenthsOfMmToPixels(-50, 300), -59);   // negative margins of label setups
+    EXPECT_EQ(platform::TenthsOfMmToPixels(0, 600), 0);
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include "bookkeeping/bftestsupport.h"
 #include "bookkeeping/voucherentry.h"
 #include "reports/bookreports.h"
+#include "reports/reportpictures.h"
 #include "reporttestsupport.h"
 #include "text/messages.h"
 
@@ -250,6 +251,41 @@ TEST_F(ReportsTest, ChoicesByNumberListsAndRanges) {
     ASSERT_TRUE(reports::VoucherRecordsIn("2-3,5", recs));
     EXPECT_EQ(recs.size(), 3u);
     for (const char* bad : {"", "12-", "a", "5-3", "1,,2"}) EXPECT_FALSE(reports::AccountRecordsIn(bad, recs)) << bad;
+}
+
+TEST_F(ReportsTest, SumGroupChartShowsEachGroupsBalanceMonthByMonth) {
+    Accounts();
+    Vouchers();
+    ASSERT_TRUE(bf::SaveMonthSums());  // books May, as closing the base does
+    const reports::SumGroupMonths data = reports::SumGroupMonthBalances({1, 3});
+    ASSERT_EQ(data.months.size(), 12u);
+    EXPECT_EQ(data.months.front(), "2024-01");
+    EXPECT_EQ(data.months.back(), "2024-12");
+    ASSERT_EQ(data.series.size(), 2u);
+    EXPECT_EQ(data.series[0].definition, "1000..1999");
+    // Before May the opening balance; from May on the booked balance.
+    for (int m = 0; m < 4; ++m) EXPECT_DOUBLE_EQ(data.series[0].balances[m], bf::BfInfo.grpInSaldo[1]) << m;
+    for (int m = 4; m < 12; ++m) EXPECT_DOUBLE_EQ(data.series[0].balances[m], bf::Amount(bf::Sums.saldo[1])) << m;
+    EXPECT_DOUBLE_EQ(data.series[1].balances[11], bf::Amount(bf::Sums.saldo[3]));
+
+    RecordingPrinter printer;
+    reports::ReportWriter w;
+    platform::Picture chart = reports::BuiltinPicture(2);
+    chart.source = "chart";
+    ASSERT_TRUE(reports::SumGroupChartReport(w, {&setup, nullptr}, data, chart));
+    texts = printer.last().texts();
+    EXPECT_TRUE(HasLine("Summagrupper grafiskt"));
+    EXPECT_TRUE(HasLine("1000..1999"));
+    EXPECT_TRUE(HasLine("3000..3999"));
+    int pictures = 0;
+    for (const platform::RecordedOp& op : printer.last().ops) {
+        if (op.kind != platform::RecordedOp::Picture) continue;
+        ++pictures;
+        // Across the column less two characters, in the picture's proportions.
+        EXPECT_EQ(op.x2 - op.x1, w.columnWidth() - 100);
+        EXPECT_EQ(op.y2 - op.y1, (op.x2 - op.x1) * chart.height / chart.width);
+    }
+    EXPECT_EQ(pictures, 1);
 }
 
 struct ShareCase {

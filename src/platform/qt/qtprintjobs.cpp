@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <QFile>
 
 namespace platform::qt {
@@ -91,11 +92,12 @@ public:
     void setFont(const FontSpec& font) override {
         font_ = font;
         qfont_ = QtFont(font);
+        metrics_.reset();
         if (painter_.isActive()) painter_.setFont(qfont_);
     }
     FontSpec font() const override { return font_; }
     bool metrics(TextMetrics& out) const override {
-        const QFontMetrics m(qfont_, const_cast<QPrinter*>(&printer_));
+        const QFontMetrics& m = fontMetrics();
         if (m.height() <= 0) return false;
         out.height = m.height();
         out.descent = m.descent();
@@ -104,12 +106,12 @@ public:
         return true;
     }
     int textWidth(const std::string& utf8) const override {
-        return QFontMetrics(qfont_, const_cast<QPrinter*>(&printer_)).horizontalAdvance(qs(utf8));
+        return fontMetrics().horizontalAdvance(qs(utf8));
     }
     void drawText(int x, int y, const std::string& utf8) override {
         if (!drawing()) return;
         painter_.setPen(QColor::fromRgb(font_.color));
-        painter_.drawText(x, y + QFontMetrics(qfont_, &printer_).ascent(), qs(utf8));
+        painter_.drawText(x, y + fontMetrics().ascent(), qs(utf8));
     }
     void drawLine(int x1, int y1, int x2, int y2, int penWidth) override {
         if (!drawing()) return;
@@ -153,12 +155,18 @@ public:
 
 private:
     bool drawing() { return painter_.isActive() && !aborted_; }
+    // The current font's metrics on the printer, made once per font.
+    const QFontMetrics& fontMetrics() const {
+        if (!metrics_) metrics_.emplace(qfont_, const_cast<QPrinter*>(&printer_));
+        return *metrics_;
+    }
 
     bool pdf_;
     QPrinter printer_;
     QPainter painter_;
     FontSpec font_;
     QFont qfont_ = QtFont(FontSpec{});
+    mutable std::optional<QFontMetrics> metrics_;
     std::string device_;
     std::string outputFile_;
     bool aborted_ = false;

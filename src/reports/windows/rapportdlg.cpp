@@ -7,6 +7,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "text/textutil.h"
 #include "ui/dialogscale.h"
@@ -28,7 +29,9 @@ QLabel* line(QWidget* parent, const char* name) {
 
 }  // namespace
 
-TrapportDlg::TrapportDlg(QWidget* owner) : QDialog(owner), owner_(owner) {
+// The window is not the owner's child: disabling the owner would disable it
+// and its Cancel button too. It stays above the owner as its transient.
+TrapportDlg::TrapportDlg(QWidget* owner) : QDialog(nullptr), owner_(owner) {
     setObjectName("rapportdlg");
     setWindowTitle("rapport");
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -73,6 +76,8 @@ TrapportDlg::TrapportDlg(QWidget* owner) : QDialog(owner), owner_(owner) {
     settings::ScaleDialog(this);
     if (owner_) owner_->setEnabled(false);
     setModal(false);
+    winId();
+    if (owner_ && owner_->window()->windowHandle()) windowHandle()->setTransientParent(owner_->window()->windowHandle());
     show();
     if (owner_) move(owner_->window()->frameGeometry().center() - rect().center());
     QApplication::processEvents();

@@ -105,7 +105,6 @@ void ReportListPrinter::prwriteln(const std::string& line) {
 }
 void ReportListPrinter::prexit() {
     if (!writer_) return;
-    writer_->pictures();
     writer_->finish(false);
     writer_.reset();
     setup_.reset();
