@@ -11,18 +11,15 @@
 //
 // --copies N prints each label or form N times, as the dialogs' copy
 // count does; each time places the label setup's copies on the sheets.
-#include <cstdlib>
 #include <iostream>
 #include <memory>
 
-#include <QGuiApplication>
 #include <QJsonObject>
 
 #include "cli/bookkeeping_cmds.h"
+#include "cli/printservices.h"
 #include "config/envfile.h"
 #include "config/glodefs.h"
-#include "platform/qt/qtprintjobs.h"
-#include "platform/services.h"
 #include "registers/giro.h"
 #include "registers/giroprint.h"
 #include "registers/labelprint.h"
@@ -87,13 +84,8 @@ int TakePrintOptions(Context& ctx, PrintOptions& p) {
     const bool toPdf = ctx.takeOption("--pdf", pdf);
     const bool toPrinter = ctx.takeOption("--printer", printerName);
     if (toPdf == toPrinter) return Usage("ange antingen --pdf FIL eller --printer NAMN");
-    if (toPdf) {
-        if (pdf.empty()) return Usage("--pdf behöver ett filnamn");
-        p.target.deviceName = platform::PdfPrinterName;
-        p.target.outputFile = pdf;
-    } else {
-        p.target.deviceName = printerName;
-    }
+    if (toPdf && pdf.empty()) return Usage("--pdf behöver ett filnamn");
+    p.target = PrintTargetFor(pdf, printerName);
     if (ctx.takeOption("--copies", v) && !ParseWhole(v, 1, MaxCopies, p.copies))
         return Usage("--copies ska vara ett tal 1..999");
     std::int32_t setup = 0;
@@ -123,32 +115,10 @@ private:
     std::unique_ptr<frame::TLabelEnv> own_;
 };
 
-// The desktop's print jobs and picture reader for one printout. Qt's print
-// jobs need a GUI application; without a display it runs offscreen.
-class DesktopPrinting {
-public:
-    DesktopPrinting()
-        : factorySlot_(platform::printJobFactorySlot(), &factory_), loaderSlot_(platform::pictureLoaderSlot(), &loader_) {
-        if (QCoreApplication::instance() != nullptr) return;
-        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        static int argc = 1;
-        static char name[] = "bftulo";
-        static char* argv[] = {name, nullptr};
-        app_ = std::make_unique<QGuiApplication>(argc, argv);
-    }
-
-private:
-    platform::qt::QtPrintJobFactory factory_;
-    platform::qt::QtPictureLoader loader_;
-    platform::ScopedService<platform::PrintJobFactory> factorySlot_;
-    platform::ScopedService<platform::PictureLoader> loaderSlot_;
-    std::unique_ptr<QGuiApplication> app_;
-};
-
 // Runs one printout: item(print, i, n) prints the i-th of n items.
 int RunPrint(const PrintOptions& options, const std::string& title, const char* oneDone, const char* manyDone, int n,
              const std::function<void(LabelPrint&, int)>& item) {
-    DesktopPrinting desktop;
+    PrintServices desktop;
     SetupInUse setup(options.setup);
     ConsoleLabelHost host;
     LabelPrint print(setup.setup(), host);

@@ -151,10 +151,8 @@ bool LabelPrint::stopped() {
     return job_ == nullptr || misfitStop_ || job_->aborted() || host_.cancelled();
 }
 
-int LabelPrint::toDeviceX(int x) const { return RoundHalfEven(x * static_cast<double>(job_->dpiX()) / TenthsPerInch); }
-int LabelPrint::toDeviceY(int y) const {
-    return RoundHalfEven(-y * static_cast<double>(job_->dpiY()) / TenthsPerInch);
-}
+int LabelPrint::toDeviceX(int x) const { return platform::TenthsOfMmToPixels(x, job_->dpiX()); }
+int LabelPrint::toDeviceY(int y) const { return platform::TenthsOfMmToPixels(-y, job_->dpiY()); }
 int LabelPrint::toTenthsX(int px) const {
     return RoundHalfEven(px * static_cast<double>(TenthsPerInch) / std::max(1, job_->dpiX()));
 }
