@@ -24,6 +24,8 @@
 #include "app/pictures.h"
 #include "app/statuspanels.h"
 #include "platform/services.h"
+#include "registers/windows/etikettreg.h"
+#include "registers/windows/giroreg.h"
 #include "app/about.h"
 #include "app/edirform.h"
 #include "config/windows/konfigdlg.h"
@@ -376,12 +378,23 @@ void TTuloMainForm::closeExecute() { close(); }
 void TTuloMainForm::avslutaClick() { closeExecute(); }
 void TTuloMainForm::quitbuttonClick() { avslutaClick(); }
 
-// The giro and label registers come with their own windows; until then the
-// items only show what the message line holds.
-void TTuloMainForm::plusgiroMenuClick() { xMyMsgUpdate(); }
-void TTuloMainForm::postgiroMenuClick() { xMyMsgUpdate(); }
-void TTuloMainForm::bankgiroMenuClick() { xMyMsgUpdate(); }
-void TTuloMainForm::etikettMenuClick() { xMyMsgUpdate(); }
+// The giro and label registers of the data directory.
+void TTuloMainForm::plusgiroMenuClick() {
+    registers::OpenGiroRegister(this, registers::plusgiro);
+    xMyMsgUpdate();
+}
+void TTuloMainForm::postgiroMenuClick() {
+    registers::OpenGiroRegister(this, registers::postgiro);
+    xMyMsgUpdate();
+}
+void TTuloMainForm::bankgiroMenuClick() {
+    registers::OpenGiroRegister(this, registers::bankgiro);
+    xMyMsgUpdate();
+}
+void TTuloMainForm::etikettMenuClick() {
+    registers::OpenLabelRegister(this);
+    xMyMsgUpdate();
+}
 
 // ---- what tests look at ----------------------------------------------------------
 

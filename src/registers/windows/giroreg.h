@@ -1,0 +1,41 @@
+// TEGiroRegForm, the register of one kind of giro forms: one line per form
+// (giro number, payee and littera), the dialog of the register's kind as
+// record dialog. S&kriv prints the selected lines as a list on the current
+// report setup, not the forms (the dialogs print forms).
+//
+// The giro file of the kind must be open while the window exists
+// (OpenGiroRegister does both).
+#pragma once
+
+#include "registers/giro.h"
+#include "ui/eregform.h"
+
+namespace registers {
+
+class TEGiroRegForm : public TERegFormDlg {
+    Q_OBJECT
+public:
+    TEGiroRegForm(QWidget* owner, Tgirotyp kind, GiroStore& store = Giros());
+
+    Tgirotyp girokd;
+
+    std::string FormRegStr() override;
+    std::string FormPrintStr() override;
+    bool CheckBeforeAdding() override;
+    void DoTheDialog(bool add, int ix, std::int32_t rec) override;
+    void FixtSelect(isam::FixtRtnTypes FixtRtn, const std::string& sStri, std::int32_t& Rc, bool& Exst,
+                    bool& FileEnd) override;
+    void PutRecSelect(std::int32_t dRec) override;
+    void AddRecSelect(bool recs, std::int32_t& dRec) override;
+    void DelRecSelect(isam::FixtRtnTypes delRtn, const std::string& sStri, std::int32_t dRec, bool recs) override;
+
+private:
+    GiroStore& store_;
+};
+
+// The main window's "plusgiro", "postgiro" and "bankgiro": opens the kind's
+// giro file, shows its register modally and closes the file; "fel med
+// girofilerna" in the message line when the file can neither be opened nor made.
+void OpenGiroRegister(QWidget* mainWindow, Tgirotyp kind);
+
+}  // namespace registers
