@@ -7,6 +7,7 @@
 
 #include "recordstore/efiler.h"
 #include "recordstore/faultfs.h"
+#include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 
@@ -18,18 +19,7 @@
 
 namespace storetest {
 
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
+using testfakes::TempDir;
 
 std::string ReadWholeFile(const std::string& path);
 void WriteWholeFile(const std::string& path, const std::string& bytes);

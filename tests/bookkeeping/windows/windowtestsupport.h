@@ -20,7 +20,7 @@
 #include "recordstore/efiler.h"
 #include "ui/edialog.h"
 #include "text/codepage.h"
-#include "text/fake_services.h"
+#include "support/fakeservices.h"
 
 namespace regtest {
 
