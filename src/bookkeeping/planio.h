@@ -32,7 +32,6 @@ enum class ImportBalance : int {
 };
 
 constexpr int MaxImportFields = 55;
-constexpr int MaxAccountsBeforeAdd = 253;  // more accounts in use: no further ones are added
 
 bool ExportPlan(const std::string& fileName);
 bool ExportVouchers(const std::string& fileName);

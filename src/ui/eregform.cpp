@@ -13,7 +13,6 @@
 #include "config/glodefs.h"
 #include "platform/services.h"
 #include "ui/listprint.h"
-#include "bookkeeping/fixtwalk.h"
 #include "ui/liststatus.h"
 #include "exchange/ixport.h"
 #include "text/codepage.h"
@@ -39,7 +38,8 @@ QPushButton* button(QWidget* parent, const char* name, const char* caption, cons
 
 }  // namespace
 
-TERegFormDlg::TERegFormDlg(QWidget* owner) : TEDialog(owner) {
+TERegFormDlg::TERegFormDlg(QWidget* owner, std::unique_ptr<RecordSource> source, RecordDialog dialog)
+    : TEDialog(owner), source_(std::move(source)), dialog_(std::move(dialog)) {
     setObjectName("ERegFormDlg");
     setWindowTitle("register");
 
@@ -76,6 +76,7 @@ TERegFormDlg::TERegFormDlg(QWidget* owner) : TEDialog(owner) {
         if (!showing_) list_.setItemIndex(row);
     });
     connect(ERegListBox, &QListWidget::itemDoubleClicked, this, [this] { ERegFrameDlgchangebtnClick(); });
+    FormCreate();
 }
 
 // FormDestroy: the lines and their record objects go with the list.
@@ -95,8 +96,7 @@ void TERegFormDlg::reject() { done(Accepted); }
 void TERegFormDlg::fillList() {
     text::PushCursor();
     platform::activeCursor().set(platform::CursorBusy);
-    WalkFixt(std::bind_front(&TERegFormDlg::FixtSelect, this),
-             [this](std::int32_t rc) { list_.add(FormRegStr(), rc); });
+    ForEachRecord(*source_, [this](std::int32_t rec) { list_.add(source_->line(), rec); });
     showList();
     showLastMessage();
     text::PopCursor();
@@ -141,11 +141,7 @@ void TERegFormDlg::ERegFrameDlgprintbtnClick() {
             const int n = list_.count();
             for (int i = 0; i < n; ++i) {
                 if (!list_.selected(i)) continue;
-                std::int32_t rec = list_.line(i).obj.rec;
-                bool exst = false;
-                bool fileEnd = false;
-                FixtSelect(isam::RcRtn, lineText(i).substr(0, PrintKeyLen), rec, exst, fileEnd);
-                if (exst) DoThePrint(i + 1, n);
+                if (source_->find(list_.line(i).obj.rec)) DoThePrint(i + 1, n);
             }
         }
         StopPrint();
@@ -156,43 +152,31 @@ void TERegFormDlg::ERegFrameDlgprintbtnClick() {
 // ---- adding, changing, deleting ----------------------------------------------------------
 
 void TERegFormDlg::EditEntry(bool add) {
-    bool exists = false;
     int ix = -1;
     std::int32_t rec = 0;
     if (add) {
-        if (CheckBeforeAdding()) {
+        if (!source_->startNew()) {
             text::Beep();
             setStatusText(text::Utf8ToAnsi("maxantalet uppnått kan ej addera registerpost!"));
             return;
         }
-        exists = true;
     } else {
         ix = multi ? list_.firstSelected() : list_.itemIndex();
-        if (ix >= 0) {
-            rec = list_.line(ix).obj.rec;
-            bool fileEnd = false;
-            FixtSelect(isam::RcRtn, lineText(ix), rec, exists, fileEnd);
+        if (ix >= 0) rec = list_.line(ix).obj.rec;
+    }
+    if ((add || (ix >= 0 && source_->find(rec))) && dialog_(this, add)) {
+        if (add ? source_->add(rec) : source_->put(rec)) {
+            if (!add) list_.remove(ix);
+            const int n = list_.add(source_->line(), rec);
+            list_.setItemIndex(n);
+            if (add)
+                list_.selectOnly(n);
+            else
+                list_.setSelected(n, true);
         }
     }
-    if (exists) DoTheDialog(add, ix, rec);
     showList();
     showLastMessage();
-}
-
-void TERegFormDlg::DoTheDialogJob1(bool add, std::int32_t rec) {
-    if (!add) DelRecSelect(isam::RcRtn, "", rec, false);
-}
-
-void TERegFormDlg::DoTheDialogJob2(bool add, int ix, int ret, std::int32_t& rec) {
-    if (!add || ret == Ok) AddRecSelect(add, rec);
-    if (ret != Ok) return;
-    if (!add) list_.remove(ix);
-    const int n = list_.add(FormRegStr(), rec);
-    list_.setItemIndex(n);
-    if (add)
-        list_.selectOnly(n);
-    else
-        list_.setSelected(n, true);
 }
 
 int TERegFormDlg::EraseEntry() {
@@ -200,17 +184,12 @@ int TERegFormDlg::EraseEntry() {
     if (list_.selectedCount() > 0) {
         for (int i = 0; i < list_.count(); ++i) {
             if (!list_.selected(i)) continue;
-            std::int32_t rec = list_.line(i).obj.rec;
-            bool exst = false;
-            bool fileEnd = false;
-            FixtSelect(isam::RcRtn, lineText(i), rec, exst, fileEnd);
-            if (exst && CheckBeforeDeleting()) {
-                DelRecSelect(isam::RcRtn, "", rec, true);
-                result = isam::IsamSucceeded ? 1 : 0;
-                // A subclass may keep a record it was asked to delete (an
+            const std::int32_t rec = list_.line(i).obj.rec;
+            if (source_->find(rec)) {
+                result = source_->remove(rec) ? 1 : 0;
+                // A source may keep a record it was asked to delete (an
                 // account that still carries amounts): its line stays.
-                FixtSelect(isam::RcRtn, "", rec, exst, fileEnd);
-                if (exst) list_.setSelected(i, false);
+                if (source_->find(rec)) list_.setSelected(i, false);
             } else {
                 list_.setSelected(i, false);
             }
@@ -246,20 +225,14 @@ void TERegFormDlg::StopPrint() {
     if (ListPrinter* printer = ActiveListPrinter()) printer->prexit();
 }
 
-std::string TERegFormDlg::FormPrintStr() { return FormRegStr(); }
-
 void TERegFormDlg::DoThePrint(int i, int n) {
     ListPrinter* printer = ActiveListPrinter();
     if (printer == nullptr) return;
-    const std::string line = FormPrintStr();
+    const std::string line = source_->line();
     printer->prcount(i, n);
     printer->prlines("", 1);
     printer->prtab(PrintTab);
     printer->prwriteln(line);
 }
-
-bool TERegFormDlg::CheckBeforeAdding() { return true; }
-
-bool TERegFormDlg::CheckBeforeDeleting() { return true; }
 
 }  // namespace registers
