@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bookkeeping/records.h"
+#include "config/glodefs.h"
 #include "recordstore/efiler.h"
 
 namespace bf {
@@ -25,7 +26,7 @@ constexpr const char* KontoFileStem = "Konto";
 constexpr const char* VerFileStem = "Bf";
 constexpr const char* SumsFileStem = "BfSums";
 
-constexpr int MaxBases = 8;
+constexpr int MaxBases = frame::MaxBaseNumber;  // bases 1..8 of a data directory
 constexpr int KontoKeyLen = 5;    // account index: key length, duplicates allowed
 constexpr int SumsKeyLen = 8;     // month index: key length, duplicates allowed
 constexpr int IndexNr = 1;        // the single index of Konto<nn> and BfSums<nn>

@@ -1,7 +1,9 @@
 // Test-side writer of file blocks: lays out a data file, an index file and a
 // journal byte by byte from a plain description, independently of the engine,
 // so that tests can build sound blocks and damage them on purpose. Every
-// header field is written as given, also when it is impossible.
+// header field is written as given, also when it is impossible. The layouts
+// are those described at the top of recordstore/btbase.h; the constants are
+// repeated here only so that the writer does not depend on the engine.
 #pragma once
 
 #include <unistd.h>

@@ -2,7 +2,8 @@
 // fixture, records and keys, and StoreView - a reader of the data and index
 // files that works from the bytes on disk alone (not through the engine), to
 // check the structure of every tree and free chain and to take a signature
-// of the bytes that matter.
+// of the bytes that matter. The file layouts it reads are described at the
+// top of recordstore/btbase.h.
 #pragma once
 
 #include "recordstore/efiler.h"

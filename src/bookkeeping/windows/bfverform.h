@@ -22,7 +22,7 @@ class QTableWidget;
 namespace bf {
 
 constexpr int GridColumns = 6;
-constexpr int GridRows = 100;
+constexpr int GridRows = MaxVoucherRows;
 
 // Asks for the template file to play: owner and the start name (data
 // directory + "/*.ver"); returns the chosen file name, empty to give up.
