@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "bookkeeping/records.h"
 #include "bookkeeping/vertemplate.h"
 #include "bookkeeping/voucherentry.h"
 #include "ui/edialog.h"
