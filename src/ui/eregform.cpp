@@ -3,12 +3,13 @@
 #include "ui/eregform.h"
 
 #include <QHBoxLayout>
-#include <QListWidget>
+#include <QAbstractListModel>
+#include <QItemSelectionModel>
+#include <QListView>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QVBoxLayout>
-#include <functional>
+#include <vector>
 
 #include "config/glodefs.h"
 #include "platform/services.h"
@@ -28,6 +29,26 @@ constexpr int DesignHeight = 360;
 constexpr int MessageLineOnly = 1;
 constexpr int Ok = 1;
 
+// The lines of the register as a list model: one row per line, its text
+// for display. The model holds no state of its own; reset() after the lines
+// changed.
+class RegListModel final : public QAbstractListModel {
+public:
+    RegListModel(const RegList& lines, QObject* parent) : QAbstractListModel(parent), lines_(lines) {}
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : lines_.count(); }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole || !index.isValid() || index.row() >= lines_.count()) return {};
+        return Ui(lines_.line(index.row()).text);
+    }
+    void reset() {
+        beginResetModel();
+        endResetModel();
+    }
+
+private:
+    const RegList& lines_;
+};
+
 QPushButton* button(QWidget* parent, const char* name, const char* caption, const char* hint) {
     auto* b = new QPushButton(QString::fromUtf8(caption), parent);
     b->setObjectName(name);
@@ -43,39 +64,40 @@ TERegFormDlg::TERegFormDlg(QWidget* owner, std::unique_ptr<RecordSource> source,
     setObjectName("ERegFormDlg");
     setWindowTitle("register");
 
-    ERegListBox = new QListWidget(this);
-    ERegListBox->setObjectName("ERegListBox");
-    ERegListBox->setFont(ListFont());
-    SetHint(ERegListBox, "dubbelklicka för att ändra vald registerpost");
-    newbtn = button(this, "newbtn", "&Ny", "lägg in en ny registerpost");
-    changebtn = button(this, "changebtn", "&Ändra", "ändra den valda  registerposten");
-    deletebtn = button(this, "deletebtn", "&Radera", "radera den valda registerposten");
-    printbtn = button(this, "printbtn", "S&kriv", "skriv ut valda etiketter");
-    closebtn = button(this, "closebtn", "&Stäng", "stäng och återgå");
-    closebtn->setDefault(true);
+    model_ = new RegListModel(list_, this);
+    listView_ = new QListView(this);
+    listView_->setObjectName("ERegListBox");
+    listView_->setFont(ListFont());
+    listView_->setModel(model_);
+    listView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    SetHint(listView_, "dubbelklicka för att ändra vald registerpost");
+    newButton_ = button(this, "newbtn", "&Ny", "lägg in en ny registerpost");
+    changeButton_ = button(this, "changebtn", "&Ändra", "ändra den valda  registerposten");
+    deleteButton_ = button(this, "deletebtn", "&Radera", "radera den valda registerposten");
+    printButton_ = button(this, "printbtn", "S&kriv", "skriv ut valda etiketter");
+    closeButton_ = button(this, "closebtn", "&Stäng", "stäng och återgå");
+    closeButton_->setDefault(true);
 
     auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {newbtn, changebtn, deletebtn, printbtn, closebtn}) buttons->addWidget(b);
+    for (QPushButton* b : {newButton_, changeButton_, deleteButton_, printButton_, closeButton_}) buttons->addWidget(b);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(ERegListBox);
+    layout->addWidget(listView_);
     layout->addLayout(buttons);
     layout->addWidget(StatusBar1);
     resize(DesignWidth, DesignHeight);
 
-    connect(newbtn, &QPushButton::clicked, this, [this] { ERegFrameDlgnewbtnClick(); });
-    connect(changebtn, &QPushButton::clicked, this, [this] { ERegFrameDlgchangebtnClick(); });
-    connect(deletebtn, &QPushButton::clicked, this, [this] { ERegFrameDlgdeletebtnClick(); });
-    connect(printbtn, &QPushButton::clicked, this, [this] { ERegFrameDlgprintbtnClick(); });
-    connect(closebtn, &QPushButton::clicked, this, [this] { done(Accepted); });
-    connect(ERegListBox, &QListWidget::itemSelectionChanged, this, [this] {
-        if (showing_) return;
+    connect(newButton_, &QPushButton::clicked, this, [this] { EditEntry(true); });
+    connect(changeButton_, &QPushButton::clicked, this, [this] { EditEntry(false); });
+    connect(deleteButton_, &QPushButton::clicked, this, [this] { EraseEntry(); });
+    connect(printButton_, &QPushButton::clicked, this, [this] { printSelected(); });
+    connect(closeButton_, &QPushButton::clicked, this, [this] { done(Accepted); });
+    connect(listView_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         takeSelection();
-        ERegListBoxClick();
+        showCounts();
     });
-    connect(ERegListBox, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (!showing_) list_.setItemIndex(row);
-    });
-    connect(ERegListBox, &QListWidget::itemDoubleClicked, this, [this] { ERegFrameDlgchangebtnClick(); });
+    connect(listView_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) { list_.setItemIndex(current.isValid() ? current.row() : -1); });
+    connect(listView_, &QListView::doubleClicked, this, [this] { EditEntry(false); });
     FormCreate();
 }
 
@@ -83,10 +105,10 @@ TERegFormDlg::TERegFormDlg(QWidget* owner, std::unique_ptr<RecordSource> source,
 TERegFormDlg::~TERegFormDlg() { list_.clear(); }
 
 void TERegFormDlg::FormCreate() {
-    multi = true;
+    multi_ = true;
     fillList();
     ScaleForm();
-    ERegListBox->setSelectionMode(multi ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    listView_->setSelectionMode(multi_ ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
 }
 
 void TERegFormDlg::reject() { done(Accepted); }
@@ -102,39 +124,33 @@ void TERegFormDlg::fillList() {
     text::PopCursor();
 }
 
+// The lines changed (filled, added, changed, deleted): the model starts
+// afresh and the view's selection and current line are set from the lines.
+// The selection's signals then write the same flags back into the lines.
 void TERegFormDlg::showList() {
-    showing_ = true;
-    {
-        const QSignalBlocker block(ERegListBox);
-        ERegListBox->clear();
-        for (int i = 0; i < list_.count(); ++i) {
-            auto* item = new QListWidgetItem(Ui(lineText(i)), ERegListBox);
-            item->setSelected(list_.selected(i));
-        }
-        if (list_.itemIndex() >= 0)
-            ERegListBox->setCurrentRow(list_.itemIndex(), QItemSelectionModel::NoUpdate);
-    }
-    showing_ = false;
-    ERegListBox->viewport()->update();
+    std::vector<int> selected;
+    for (int i = 0; i < list_.count(); ++i)
+        if (list_.selected(i)) selected.push_back(i);
+    const int current = list_.itemIndex();
+    static_cast<RegListModel*>(model_)->reset();
+    QItemSelectionModel* selection = listView_->selectionModel();
+    if (current >= 0) selection->setCurrentIndex(model_->index(current), QItemSelectionModel::NoUpdate);
+    QItemSelection rows;
+    for (int i : selected) rows.select(model_->index(i), model_->index(i));
+    selection->select(rows, QItemSelectionModel::ClearAndSelect);
+    takeSelection();
 }
 
 void TERegFormDlg::takeSelection() {
-    for (int i = 0; i < list_.count() && i < ERegListBox->count(); ++i)
-        list_.setSelected(i, ERegListBox->item(i)->isSelected());
-    list_.setItemIndex(ERegListBox->currentRow());
+    const QItemSelectionModel* selection = listView_->selectionModel();
+    for (int i = 0; i < list_.count(); ++i) list_.setSelected(i, selection->isRowSelected(i, {}));
 }
 
 // ---- handlers ----------------------------------------------------------------------
 
-void TERegFormDlg::ERegFrameDlgnewbtnClick() { EditEntry(true); }
+void TERegFormDlg::showCounts() { setStatusText(RegisterStatusText(list_.count(), list_.selectedCount())); }
 
-void TERegFormDlg::ERegFrameDlgchangebtnClick() { EditEntry(false); }
-
-void TERegFormDlg::ERegFrameDlgdeletebtnClick() { EraseEntry(); }
-
-void TERegFormDlg::ERegListBoxClick() { setStatusText(RegisterStatusText(list_.count(), list_.selectedCount())); }
-
-void TERegFormDlg::ERegFrameDlgprintbtnClick() {
+void TERegFormDlg::printSelected() {
     const bool any = list_.selectedCount() > 0;
     if (any) {
         if (StartPrint()) {
@@ -161,7 +177,7 @@ void TERegFormDlg::EditEntry(bool add) {
             return;
         }
     } else {
-        ix = multi ? list_.firstSelected() : list_.itemIndex();
+        ix = multi_ ? list_.firstSelected() : list_.itemIndex();
         if (ix >= 0) rec = list_.line(ix).obj.rec;
     }
     if ((add || (ix >= 0 && source_->find(rec))) && dialog_(this, add)) {

@@ -14,6 +14,12 @@
 //   Delete: source.remove(rec) for every selected line; a line whose
 //           record is still there afterwards (refused) stays, deselected.
 //   Print:  the line of every selected record, through the list printer.
+//
+// The list box is a view over the lines (RegList) through a list model; the
+// lines keep which are selected and which is current, and the view's
+// selection follows them after every change. Tests find the controls by
+// their object names: "ERegListBox", "newbtn", "changebtn", "deletebtn",
+// "printbtn", "closebtn".
 #pragma once
 
 #include <cstdint>
@@ -25,7 +31,8 @@
 #include "ui/recordsource.h"
 #include "ui/reglist.h"
 
-class QListWidget;
+class QAbstractListModel;
+class QListView;
 class QPushButton;
 
 namespace registers {
@@ -45,30 +52,15 @@ public:
     ~TERegFormDlg() override;
 
     RecordSource& source() { return *source_; }
-
-    // The controls, by their names.
-    QListWidget* ERegListBox = nullptr;
-    QPushButton* newbtn = nullptr;
-    QPushButton* changebtn = nullptr;
-    QPushButton* deletebtn = nullptr;
-    QPushButton* printbtn = nullptr;
-    QPushButton* closebtn = nullptr;
-
     const RegList& lines() const { return list_; }
-    bool multi = true;  // several lines may be selected
-
-    // Event handlers.
-    void ERegFrameDlgnewbtnClick();
-    void ERegFrameDlgchangebtnClick();  // also the list's double click
-    void ERegFrameDlgdeletebtnClick();
-    void ERegFrameDlgprintbtnClick();
-    void ERegListBoxClick();
 
     // Escape closes like the close button, with the OK result.
     void reject() override;
 
+    // Adds a record, or changes the first selected one.
     void EditEntry(bool add);
-    // 2: nothing selected or nothing deleted; 1: the last deletion succeeded; 0: it failed or was refused.
+    // Deletes the selected records. 2: nothing selected or nothing deleted;
+    // 1: the last deletion succeeded; 0: it failed or was refused.
     int EraseEntry();
 
     // ---- printing (a register that prints more than its lines overrides these) ----
@@ -81,15 +73,25 @@ private:
     // Fills the list, rescales the window and sets the selection mode.
     void FormCreate();
 
+    // Handlers.
+    void printSelected();
+    void showCounts();  // the status line after a change of the selection
+
     void fillList();
-    void showList();          // the list box from the lines
-    void takeSelection();     // the lines' selection from the list box
-    std::string lineText(int i) const { return list_.line(i).text; }
+    void showList();       // the view from the lines, after they changed
+    void takeSelection();  // the lines' selection from the view, after the user changed it
 
     std::unique_ptr<RecordSource> source_;
     RecordDialog dialog_;
     RegList list_;
-    bool showing_ = false;
+    bool multi_ = true;  // several lines may be selected
+    QAbstractListModel* model_ = nullptr;
+    QListView* listView_ = nullptr;        // "ERegListBox"
+    QPushButton* newButton_ = nullptr;     // "newbtn"
+    QPushButton* changeButton_ = nullptr;  // "changebtn"
+    QPushButton* deleteButton_ = nullptr;  // "deletebtn"
+    QPushButton* printButton_ = nullptr;   // "printbtn"
+    QPushButton* closeButton_ = nullptr;   // "closebtn"
 };
 
 }  // namespace registers

@@ -111,10 +111,14 @@ struct MemoryRegister {
     registers::TERegFormDlg reg;
 };
 
-void SelectLines(QListWidget* list, std::initializer_list<int> rows) {
+void SelectLines(QAbstractItemView* list, std::initializer_list<int> rows) {
     list->clearSelection();
-    for (int r : rows) list->item(r)->setSelected(true);
+    for (int r : rows) list->selectionModel()->select(list->model()->index(r, 0), QItemSelectionModel::Select);
 }
+
+// The controls of a register window, found by their object names.
+QAbstractItemView* RegisterList(QWidget& reg) { return reg.findChild<QAbstractItemView*>("ERegListBox"); }
+QPushButton* Button(QWidget& w, const char* name) { return w.findChild<QPushButton*>(name); }
 
 // A printer that records what the register window asks of it.
 class RecordingPrinter : public registers::ListPrinter {
@@ -190,9 +194,9 @@ private slots:
 
 void RegisterWindowsTest::listsLiveRecordsPastDeletedOnes() {
     MemoryRegister m({{"b"}, {"a", false, true}, {"d"}, {"c"}});
-    QCOMPARE(LinesOf(m.reg.ERegListBox), QStringList({"b", "c", "d"}));
-    QVERIFY(m.reg.ERegListBox->selectionMode() == QAbstractItemView::ExtendedSelection);
-    SelectLines(m.reg.ERegListBox, {0, 2});
+    QCOMPARE(LinesOf(RegisterList(m.reg)), QStringList({"b", "c", "d"}));
+    QVERIFY(RegisterList(m.reg)->selectionMode() == QAbstractItemView::ExtendedSelection);
+    SelectLines(RegisterList(m.reg), {0, 2});
     QCOMPARE(StatusOf(&m.reg), QString("   3 [   2]"));
 }
 
@@ -200,12 +204,12 @@ void RegisterWindowsTest::emptyRegisterButtonsOnlyRefresh() {
     MemoryRegister m({});
     RecordingPrinter printer;
     registers::SetListPrinter(&printer);
-    QTest::mouseClick(m.reg.changebtn, Qt::LeftButton);
+    QTest::mouseClick(Button(m.reg, "changebtn"), Qt::LeftButton);
     QCOMPARE(m.reg.EraseEntry(), 2);
     text::SetLastMessage("nytt meddelande");
-    QTest::mouseClick(m.reg.printbtn, Qt::LeftButton);
+    QTest::mouseClick(Button(m.reg, "printbtn"), Qt::LeftButton);
     registers::SetListPrinter(nullptr);
-    QCOMPARE(m.reg.ERegListBox->count(), 0);
+    QCOMPARE(RegisterList(m.reg)->model()->rowCount(), 0);
     QVERIFY(printer.title.empty());
     QCOMPARE(printer.exits, 0);
     QCOMPARE(StatusOf(&m.reg), QString("nytt meddelande"));
@@ -214,12 +218,12 @@ void RegisterWindowsTest::emptyRegisterButtonsOnlyRefresh() {
 void RegisterWindowsTest::deletingWithOneRefused() {
     MemoryRegister m({{"a"}, {"b"}, {"c"}, {"d"}});
     QCOMPARE(m.reg.EraseEntry(), 2);  // nothing selected
-    QCOMPARE(m.reg.ERegListBox->count(), 4);
+    QCOMPARE(RegisterList(m.reg)->model()->rowCount(), 4);
     m.file().refused = {"c"};
-    SelectLines(m.reg.ERegListBox, {0, 2, 3});
-    QTest::mouseClick(m.reg.deletebtn, Qt::LeftButton);
-    QCOMPARE(LinesOf(m.reg.ERegListBox), QStringList({"b", "c"}));
-    QVERIFY(SelectedRows(m.reg.ERegListBox).isEmpty());
+    SelectLines(RegisterList(m.reg), {0, 2, 3});
+    QTest::mouseClick(Button(m.reg, "deletebtn"), Qt::LeftButton);
+    QCOMPARE(LinesOf(RegisterList(m.reg)), QStringList({"b", "c"}));
+    QVERIFY(SelectedRows(RegisterList(m.reg)).isEmpty());
     QVERIFY(!m.file().recs[1].live);
     QVERIFY(m.file().recs[3].live);
     QVERIFY(!m.file().recs[4].live);
@@ -232,13 +236,13 @@ void RegisterWindowsTest::changeCancelledKeepsListAndKey() {
         return false;  // cancelled: the buffer is as the dialog found it
     });
     m.reg.show();
-    SelectLines(m.reg.ERegListBox, {1});
-    const QPoint at = m.reg.ERegListBox->visualItemRect(m.reg.ERegListBox->item(1)).center();
-    QTest::mouseClick(m.reg.ERegListBox->viewport(), Qt::LeftButton, {}, at);  // a double click's first click
-    QTest::mouseDClick(m.reg.ERegListBox->viewport(), Qt::LeftButton, {}, at);
+    SelectLines(RegisterList(m.reg), {1});
+    const QPoint at = RegisterList(m.reg)->visualRect(RegisterList(m.reg)->model()->index(1, 0)).center();
+    QTest::mouseClick(RegisterList(m.reg)->viewport(), Qt::LeftButton, {}, at);  // a double click's first click
+    QTest::mouseDClick(RegisterList(m.reg)->viewport(), Qt::LeftButton, {}, at);
     QCOMPARE(keysDuringDialog, 3);  // the record keeps its key while its dialog runs: a stop hides nothing
     QCOMPARE(m.file().keyCount(), 3);
-    QCOMPARE(LinesOf(m.reg.ERegListBox), QStringList({"a", "b", "c"}));
+    QCOMPARE(LinesOf(RegisterList(m.reg)), QStringList({"a", "b", "c"}));
 }
 
 void RegisterWindowsTest::additionRefusedWhenFull() {
@@ -250,11 +254,11 @@ void RegisterWindowsTest::additionRefusedWhenFull() {
         return true;
     });
     m.file().full = true;
-    QTest::mouseClick(m.reg.newbtn, Qt::LeftButton);
+    QTest::mouseClick(Button(m.reg, "newbtn"), Qt::LeftButton);
     QCOMPARE(dialogs, 0);
     QCOMPARE(beeper.count, 1);
     QCOMPARE(StatusOf(&m.reg), U("maxantalet uppnått kan ej addera registerpost!"));
-    QCOMPARE(m.reg.ERegListBox->count(), 1);
+    QCOMPARE(RegisterList(m.reg)->model()->rowCount(), 1);
 }
 
 void RegisterWindowsTest::printsSelectedLinesWithTheirPositions() {
@@ -265,8 +269,8 @@ void RegisterWindowsTest::printsSelectedLinesWithTheirPositions() {
     reports::SetMainWindowCaption("HUVUD");
     RecordingPrinter printer;
     registers::SetListPrinter(&printer);
-    SelectLines(m.reg.ERegListBox, {1, 4, 8});
-    QTest::mouseClick(m.reg.printbtn, Qt::LeftButton);
+    SelectLines(RegisterList(m.reg), {1, 4, 8});
+    QTest::mouseClick(Button(m.reg, "printbtn"), Qt::LeftButton);
     registers::SetListPrinter(nullptr);
     QCOMPARE(printer.title, std::string("HUVUD: register"));
     QCOMPARE(printer.counts, (std::vector<std::pair<int, int>>{{2, 10}, {5, 10}, {9, 10}}));
@@ -276,8 +280,8 @@ void RegisterWindowsTest::printsSelectedLinesWithTheirPositions() {
 
 void RegisterWindowsTest::printWithoutPrinterSaysSo() {
     MemoryRegister m({{"a"}});
-    SelectLines(m.reg.ERegListBox, {0});
-    QTest::mouseClick(m.reg.printbtn, Qt::LeftButton);
+    SelectLines(RegisterList(m.reg), {0});
+    QTest::mouseClick(Button(m.reg, "printbtn"), Qt::LeftButton);
     QCOMPARE(StatusOf(&m.reg), registers::Ui(registers::NoPrinterText()));
 }
 
@@ -291,22 +295,22 @@ void RegisterWindowsTest::accountRegisterSortedAndSelectionAfterAddAndChange() {
     base.addAccount("2440", "Skulder", -40);
     registers::TBfKontoRegForm reg(nullptr);
     QCOMPARE(reg.windowTitle(), QString("register"));
-    QCOMPARE(LinesOf(reg.ERegListBox), QStringList({U("1910 \"Kassa...\"      250.00"),
+    QCOMPARE(LinesOf(RegisterList(reg)), QStringList({U("1910 \"Kassa...\"      250.00"),
                                                     U("2440 \"Skulder.\" -     40.00"),
                                                     U("3010 \"Försälj.\"        0.00")}));
 
-    SelectLines(reg.ERegListBox, {0, 2});
+    SelectLines(RegisterList(reg), {0, 2});
     {
         ModalScript script({FillAccount("2000", "Eget", "75,5")});
-        QTest::mouseClick(reg.newbtn, Qt::LeftButton);
+        QTest::mouseClick(Button(reg, "newbtn"), Qt::LeftButton);
         QCOMPARE(script.shown, 1);
     }
-    QCOMPARE(reg.ERegListBox->count(), 4);
-    QCOMPARE(reg.ERegListBox->item(1)->text(), U("2000 \"Eget....\"       75.50"));
-    QCOMPARE(SelectedRows(reg.ERegListBox), QList<int>({1}));  // exactly the new line
+    QCOMPARE(RegisterList(reg)->model()->rowCount(), 4);
+    QCOMPARE(LinesOf(RegisterList(reg)).at(1), U("2000 \"Eget....\"       75.50"));
+    QCOMPARE(SelectedRows(RegisterList(reg)), QList<int>({1}));  // exactly the new line
 
     // Change 3010: its number cannot be changed, its name and balance can.
-    SelectLines(reg.ERegListBox, {3});
+    SelectLines(RegisterList(reg), {3});
     {
         ModalScript script({[](QDialog& d) {
             bf::TkontoDlg& k = AccountDialog(d);
@@ -316,11 +320,11 @@ void RegisterWindowsTest::accountRegisterSortedAndSelectionAfterAddAndChange() {
             QTest::mouseClick(k.BitBtn1, Qt::LeftButton);
             return d.result();
         }});
-        QTest::mouseClick(reg.changebtn, Qt::LeftButton);
+        QTest::mouseClick(Button(reg, "changebtn"), Qt::LeftButton);
     }
-    QCOMPARE(LinesOf(reg.ERegListBox).last(), U("3010 \"Intakter\"       10.00"));
-    QCOMPARE(reg.ERegListBox->count(), 4);
-    QCOMPARE(SelectedRows(reg.ERegListBox), QList<int>({3}));
+    QCOMPARE(LinesOf(RegisterList(reg)).last(), U("3010 \"Intakter\"       10.00"));
+    QCOMPARE(RegisterList(reg)->model()->rowCount(), 4);
+    QCOMPARE(SelectedRows(RegisterList(reg)), QList<int>({3}));
     QVERIFY(OpenBase::findAccount("3010"));
     QCOMPARE(bf::Konto.KTxt.str(), std::string("Intakter"));
     QCOMPARE(bf::Amount(bf::Konto.utSaldo), 10.0);
@@ -346,7 +350,7 @@ void RegisterWindowsTest::accountTotalsFollowAddChangeCancel() {
         };
         {
             ModalScript script({FillAccount(c.bet, "Konto", "100")});
-            QTest::mouseClick(reg.newbtn, Qt::LeftButton);
+            QTest::mouseClick(Button(reg, "newbtn"), Qt::LeftButton);
         }
         check(100, "added");
         QVERIFY(OpenBase::findAccount(c.bet));
@@ -354,10 +358,10 @@ void RegisterWindowsTest::accountTotalsFollowAddChangeCancel() {
         QCOMPARE(bf::Amount(bf::Konto.kredit), 0.0);
         QCOMPARE(bf::Amount(bf::Konto.utSaldo), 100.0);
 
-        SelectLines(reg.ERegListBox, {0});
+        SelectLines(RegisterList(reg), {0});
         {
             ModalScript script({FillAccount(nullptr, nullptr, "150")});
-            QTest::mouseClick(reg.changebtn, Qt::LeftButton);
+            QTest::mouseClick(Button(reg, "changebtn"), Qt::LeftButton);
         }
         check(150, "changed");
         {
@@ -367,7 +371,7 @@ void RegisterWindowsTest::accountTotalsFollowAddChangeCancel() {
                 QTest::mouseClick(k.BitBtn2, Qt::LeftButton);
                 return d.result();
             }});
-            QTest::mouseClick(reg.changebtn, Qt::LeftButton);
+            QTest::mouseClick(Button(reg, "changebtn"), Qt::LeftButton);
         }
         check(150, "cancelled");
         {
@@ -375,10 +379,10 @@ void RegisterWindowsTest::accountTotalsFollowAddChangeCancel() {
                 QTest::mouseClick(AccountDialog(d).BitBtn2, Qt::LeftButton);
                 return d.result();
             }});
-            QTest::mouseClick(reg.newbtn, Qt::LeftButton);  // a cancelled addition
+            QTest::mouseClick(Button(reg, "newbtn"), Qt::LeftButton);  // a cancelled addition
         }
         check(150, "addition cancelled");
-        QCOMPARE(reg.ERegListBox->count(), 1);
+        QCOMPARE(RegisterList(reg)->model()->rowCount(), 1);
         QCOMPARE(isam::UsedRecs(bf::KontoFile), 1);
     }
 }
@@ -466,10 +470,10 @@ void RegisterWindowsTest::accountWithAmountsStaysListed() {
     base.addAccount("1910", "Kassa", 100);
     base.addAccount("2440", "Tom", 0);
     registers::TBfKontoRegForm reg(nullptr);
-    SelectLines(reg.ERegListBox, {0, 1});
-    QTest::mouseClick(reg.deletebtn, Qt::LeftButton);
-    QCOMPARE(LinesOf(reg.ERegListBox), QStringList({U("1910 \"Kassa...\"      100.00")}));
-    QVERIFY(SelectedRows(reg.ERegListBox).isEmpty());
+    SelectLines(RegisterList(reg), {0, 1});
+    QTest::mouseClick(Button(reg, "deletebtn"), Qt::LeftButton);
+    QCOMPARE(LinesOf(RegisterList(reg)), QStringList({U("1910 \"Kassa...\"      100.00")}));
+    QVERIFY(SelectedRows(RegisterList(reg)).isEmpty());
     QVERIFY(OpenBase::findAccount("1910"));
     QVERIFY(!OpenBase::findAccount("2440"));
 }

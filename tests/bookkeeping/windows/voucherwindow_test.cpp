@@ -497,7 +497,7 @@ void VoucherWindowTest::entryPoints() {
                 return d.result();
             },
             [&](QDialog& d) {  // the account register
-                shown << d.metaObject()->className() << QString::number(d.findChild<QListWidget*>()->count());
+                shown << d.metaObject()->className() << QString::number(regtest::LinesOf(d.findChild<QAbstractItemView*>("ERegListBox")).size());
                 return static_cast<int>(QDialog::Accepted);
             },
             [&](QDialog& d) {  // the voucher window, cancelled
