@@ -12,6 +12,7 @@
 #include "bookkeeping/baseops.h"
 #include "bookkeeping/bfdata.h"
 #include "bookkeeping/windows/bfwindows.h"
+#include "reports/windows/reportwindows.h"
 #include "app/entry.h"
 #include "app/infotext.h"
 #include "app/menurules.h"
@@ -20,6 +21,7 @@
 #include "app/statuspanels.h"
 #include "platform/services.h"
 #include "recordstore/efiler.h"
+#include "reports/windows/gridform.h"
 #include "ui/edialog.h"
 #include "progress/counters.h"
 #include "ui/countform.h"
@@ -130,18 +132,19 @@ void TMainForm::createMainMenu() {
     separator(ver, "N92");
     bind(AddMenuItem(ver, "exportverif1", "exportverif"), false);
     separator(ver, "N1");
-    bind(AddMenuItem(ver, "visahuvudbok", "visa huvudbok"), false);
-    bind(AddMenuItem(ver, "visagrundbok", "visa grundbok"), false);
+    bind(AddMenuItem(ver, "visahuvudbok", "visa huvudbok"), false, [this] { reports::HuvudbokView(this); });
+    bind(AddMenuItem(ver, "visagrundbok", "visa grundbok"), false, [this] { reports::GrundbokView(this); });
     separator(ver, "N12");
-    bind(AddMenuItem(ver, "huvudbok", "huvudbok"), false);
-    bind(AddMenuItem(ver, "grundbok", "grundbok"), false);
+    bind(AddMenuItem(ver, "huvudbok", "huvudbok"), false, [this] { reports::RunReport(this, reports::ReportKind::Huvudbok); });
+    bind(AddMenuItem(ver, "grundbok", "grundbok"), false, [this] { reports::RunReport(this, reports::ReportKind::Grundbok); });
 
     QMenu* sum = topMenu(bar, "sumgrupper1", "sumgrupper");
-    bind(AddMenuItem(sum, "grafiskt", "visa grafiskt"), false);
+    bind(AddMenuItem(sum, "grafiskt", "visa grafiskt"), false, [this] { reports::ShowSumGroupChart(this); });
     separator(sum, "N14");
-    bind(AddMenuItem(sum, "grafutskrift", "grafiskt"), false);
+    bind(AddMenuItem(sum, "grafutskrift", "grafiskt"), false, [this] { reports::PrintSumGroupChart(this); });
     separator(sum, "N13");
-    bind(AddMenuItem(sum, "grafrapport", "rapport"), false);
+    bind(AddMenuItem(sum, "grafrapport", "rapport"), false,
+         [this] { reports::RunReport(this, reports::ReportKind::Summagrupper); });
 
     QMenu* konton = topMenu(bar, "konton1", "konton");
     bind(AddMenuItem(konton, "kontoreg", "register"), true, [this] { bf::RunAccountRegister(this); });
@@ -163,10 +166,14 @@ void TMainForm::createMainMenu() {
     bind(AddMenuItem(konton, "visakontoplan", "visa kontoplan"), false,
          [this] { bf::RunAccountPicker(this, "visar konton", true); });
     separator(konton, "N11");
-    bind(AddMenuItem(konton, "kontoplan", "kontoplan"), false);
-    bind(AddMenuItem(konton, "resultatrapport", "resultatrapport"), false);
-    bind(AddMenuItem(konton, "saldorapport", "saldorapport"), false);
-    bind(AddMenuItem(konton, "balansrapport", "balansrapport"), false);
+    bind(AddMenuItem(konton, "kontoplan", "kontoplan"), false,
+         [this] { reports::RunReport(this, reports::ReportKind::Kontoplan); });
+    bind(AddMenuItem(konton, "resultatrapport", "resultatrapport"), false,
+         [this] { reports::RunReport(this, reports::ReportKind::Resultat); });
+    bind(AddMenuItem(konton, "saldorapport", "saldorapport"), false,
+         [this] { reports::RunReport(this, reports::ReportKind::Saldolista); });
+    bind(AddMenuItem(konton, "balansrapport", "balansrapport"), false,
+         [this] { reports::RunReport(this, reports::ReportKind::Balans); });
 }
 
 void TMainForm::createToolBar() {
@@ -209,6 +216,7 @@ void TMainForm::FormCreate(const std::vector<std::string>& args) {
     setWindowTitle(QString::fromStdString(MainCaption()));
     ProgramInit(ThisProgramIndex);
     settings::InstallCountForms(this);
+    reports::InstallGridWindows();
     bf::SetUpdateMenusHook([this] { UpdateMenus(); });
     // The bookkeeping's dialogs are shown the way the frame shows its own.
     registers::SetModalRunner([this](QDialog& d) {
@@ -233,6 +241,7 @@ void TMainForm::FormDestroy() {
     bf::BfEnd();
     bf::SetUpdateMenusHook({});
     registers::SetModalRunner({});
+    reports::RemoveGridWindows();
     settings::RemoveCountForms();
     ProgramExit();
     TuloFormDestroy();

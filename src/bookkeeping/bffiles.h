@@ -2,12 +2,19 @@
 // and the start and end of the bookkeeping (bffiles.cpp).
 #pragma once
 
+#include <string>
+
 #include "bookkeeping/bfstate.h"
 
 namespace bf {
 
 bool OpenBaseFile();
 void CloseBaseFile();
+// The last OpenBaseFile failed because another program holds the base file
+// (it is locked), not because it is missing; the text says so and names the
+// holder when the system tells it.
+bool BaseFileInUse();
+std::string BaseFileInUseText();
 bool OpenBase();
 void CloseBase();
 bool CreateBaseFiles();

@@ -2,6 +2,7 @@
 // (bfposting.cpp).
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "bookkeeping/bfstate.h"
@@ -12,6 +13,18 @@ namespace bf {
 constexpr int CodeVoucherRow = 11;
 constexpr int CodeResetOpening = 20;
 constexpr int CodeRebuildOpening = 21;
+
+// The totals of the base information that postings change, to put back
+// exactly when a posting is taken back or refused.
+struct BaseTotals {
+    double sum1020;
+    double sumAlla;
+    std::array<double, GroupCount> grpRorelse;
+    std::array<double, GroupCount> grpInSaldo;
+
+    static BaseTotals Of(const TBfInfoRec& info);
+    void RestoreTo(TBfInfoRec& info) const;
+};
 
 // The sum group 0..8 of an account number under the definitions of `info`
 // (the current base information when not given).

@@ -18,8 +18,13 @@ std::int32_t IntValue(const std::string& s, bool* ok = nullptr);
 
 // Amount in a Real48 field as double, and the checked store back.
 inline double Amount(const Real48& r) { return Real48ToDouble(r); }
-// Stores v; when v cannot be represented the field keeps its value, the
-// message line gets the refusal text and the result is false.
+// True when v can be kept as an amount: a Real48 holds it and the text of the
+// stored value (two decimals, with a leading "-" whichever its sign) fits in
+// the number texts of the exports, so that it survives export and import.
+// About 1e28 in magnitude is the limit.
+bool AmountWritable(double v);
+// Stores v; when v cannot be kept (AmountWritable) the field keeps its value,
+// the message line gets the refusal text and the result is false.
 bool SetAmount(Real48& r, double v);
 // The message put into the message line when an amount is refused.
 std::string AmountTooLargeText();
