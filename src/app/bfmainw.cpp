@@ -43,16 +43,6 @@ constexpr int BackupImage = 6;
 
 QString ui(const char* utf8) { return QString::fromUtf8(utf8); }
 
-QAction* item(QMenu* menu, const char* name, const char* caption, const char* hint = nullptr) {
-    QAction* a = menu->addAction(ui(caption));
-    a->setObjectName(name);
-    if (hint != nullptr) {
-        a->setToolTip(ui(hint));
-        a->setStatusTip(ui(hint));
-    }
-    return a;
-}
-
 void separator(QMenu* menu, const char* name) { menu->addSeparator()->setObjectName(name); }
 
 QMenu* topMenu(QMenuBar* bar, const char* name, const char* caption, const char* hint = nullptr) {
@@ -111,11 +101,11 @@ void TMainForm::createMainMenu() {
         v_[static_cast<std::size_t>(i)] = a;
     }
     separator(arkiv, "N6");
-    bind(item(arkiv, "new", "ny"), true, [this] { InputInfo(true); });
-    bind(item(arkiv, "change", "&ändra"), true, [this] { InputInfo(false); });
+    bind(AddMenuItem(arkiv, "new", "ny"), true, [this] { InputInfo(true); });
+    bind(AddMenuItem(arkiv, "change", "&ändra"), true, [this] { InputInfo(false); });
     separator(arkiv, "N8");
-    bind(item(arkiv, "copy", "&kopiera"), true, [] { bf::CopyBase(true); });
-    bind(item(arkiv, "nolla", "n&ollställ"), false, [] { bf::ResetBase(); });
+    bind(AddMenuItem(arkiv, "copy", "&kopiera"), true, [] { bf::CopyBase(true); });
+    bind(AddMenuItem(arkiv, "nolla", "n&ollställ"), false, [] { bf::ResetBase(); });
     separator(arkiv, "N7");
     QMenu* del = arkiv->addMenu(ui("&radera"));
     del->setObjectName("delete");
@@ -128,61 +118,61 @@ void TMainForm::createMainMenu() {
         r_[static_cast<std::size_t>(i)] = a;
     }
     separator(arkiv, "N5");
-    bind(item(arkiv, "initdata", "i&nitiera databas"), true, [] { bf::InitBaseFile(); });
+    bind(AddMenuItem(arkiv, "initdata", "i&nitiera databas"), true, [] { bf::InitBaseFile(); });
     separator(arkiv, "N3");
-    QAction* datacopy = item(arkiv, "datacopy", "&säkerhetskopia");
+    QAction* datacopy = AddMenuItem(arkiv, "datacopy", "&säkerhetskopia");
     commands_["datacopy"] = [this] { datacopyClick(); };
     connect(datacopy, &QAction::triggered, this, [this] { commands_["datacopy"](); });
-    bind(item(arkiv, "indexbygg", "&indexåterbygg"), false, [] { bf::RebuildBase(); });
+    bind(AddMenuItem(arkiv, "indexbygg", "&indexåterbygg"), false, [] { bf::RebuildBase(); });
     separator(arkiv, "N4");
-    item(arkiv, "avsluta", "avsluta");  // no action is bound to this item
+    AddMenuItem(arkiv, "avsluta", "avsluta");  // no action is bound to this item
 
     QMenu* ver = topMenu(bar, "verifikat1", "verifikat");
-    bind(item(ver, "inmata", "ny verifikation"), true, [this] { bf::RunVoucherDialog(this); });
+    bind(AddMenuItem(ver, "inmata", "ny verifikation"), true, [this] { bf::RunVoucherDialog(this); });
     separator(ver, "N92");
-    bind(item(ver, "exportverif1", "exportverif"), false);
+    bind(AddMenuItem(ver, "exportverif1", "exportverif"), false);
     separator(ver, "N1");
-    bind(item(ver, "visahuvudbok", "visa huvudbok"), false, [this] { reports::HuvudbokView(this); });
-    bind(item(ver, "visagrundbok", "visa grundbok"), false, [this] { reports::GrundbokView(this); });
+    bind(AddMenuItem(ver, "visahuvudbok", "visa huvudbok"), false, [this] { reports::HuvudbokView(this); });
+    bind(AddMenuItem(ver, "visagrundbok", "visa grundbok"), false, [this] { reports::GrundbokView(this); });
     separator(ver, "N12");
-    bind(item(ver, "huvudbok", "huvudbok"), false, [this] { reports::RunReport(this, reports::ReportKind::Huvudbok); });
-    bind(item(ver, "grundbok", "grundbok"), false, [this] { reports::RunReport(this, reports::ReportKind::Grundbok); });
+    bind(AddMenuItem(ver, "huvudbok", "huvudbok"), false, [this] { reports::RunReport(this, reports::ReportKind::Huvudbok); });
+    bind(AddMenuItem(ver, "grundbok", "grundbok"), false, [this] { reports::RunReport(this, reports::ReportKind::Grundbok); });
 
     QMenu* sum = topMenu(bar, "sumgrupper1", "sumgrupper");
-    bind(item(sum, "grafiskt", "visa grafiskt"), false, [this] { reports::ShowSumGroupChart(this); });
+    bind(AddMenuItem(sum, "grafiskt", "visa grafiskt"), false, [this] { reports::ShowSumGroupChart(this); });
     separator(sum, "N14");
-    bind(item(sum, "grafutskrift", "grafiskt"), false, [this] { reports::PrintSumGroupChart(this); });
+    bind(AddMenuItem(sum, "grafutskrift", "grafiskt"), false, [this] { reports::PrintSumGroupChart(this); });
     separator(sum, "N13");
-    bind(item(sum, "grafrapport", "rapport"), false,
+    bind(AddMenuItem(sum, "grafrapport", "rapport"), false,
          [this] { reports::RunReport(this, reports::ReportKind::Summagrupper); });
 
     QMenu* konton = topMenu(bar, "konton1", "konton");
-    bind(item(konton, "kontoreg", "register"), true, [this] { bf::RunAccountRegister(this); });
+    bind(AddMenuItem(konton, "kontoreg", "register"), true, [this] { bf::RunAccountRegister(this); });
     separator(konton, "N10");
-    bind(item(konton, "exportplan", "exportplan"), false);
-    bind(item(konton, "exportsie", "exportera SIE",
+    bind(AddMenuItem(konton, "exportplan", "exportplan"), false);
+    bind(AddMenuItem(konton, "exportsie", "exportera SIE",
               "exportera bokföringen som SIE-fil (typ 4E) till revisorn eller skatteprogrammet"),
          false, [this] { ExportSieFile(this); });
     separator(konton, "N91");
-    bind(item(konton, "importplanu", "importplan ubalans",
+    bind(AddMenuItem(konton, "importplanu", "importplan ubalans",
               "importera kontoplan använd importfilens utgående balans som ny inbalans"),
          false);
-    bind(item(konton, "importplani", "importplan ibalans",
+    bind(AddMenuItem(konton, "importplani", "importplan ibalans",
               "importera kontoplan använd importfilens ingående balans som ny inbalans"),
          false);
-    bind(item(konton, "importsie", "importera SIE", "skapa en ny bokföring från en SIE-fil (typ 4)"), true,
+    bind(AddMenuItem(konton, "importsie", "importera SIE", "skapa en ny bokföring från en SIE-fil (typ 4)"), true,
          [this] { ImportSieFile(this); });
     separator(konton, "N2");
-    bind(item(konton, "visakontoplan", "visa kontoplan"), false,
+    bind(AddMenuItem(konton, "visakontoplan", "visa kontoplan"), false,
          [this] { bf::RunAccountPicker(this, "visar konton", true); });
     separator(konton, "N11");
-    bind(item(konton, "kontoplan", "kontoplan"), false,
+    bind(AddMenuItem(konton, "kontoplan", "kontoplan"), false,
          [this] { reports::RunReport(this, reports::ReportKind::Kontoplan); });
-    bind(item(konton, "resultatrapport", "resultatrapport"), false,
+    bind(AddMenuItem(konton, "resultatrapport", "resultatrapport"), false,
          [this] { reports::RunReport(this, reports::ReportKind::Resultat); });
-    bind(item(konton, "saldorapport", "saldorapport"), false,
+    bind(AddMenuItem(konton, "saldorapport", "saldorapport"), false,
          [this] { reports::RunReport(this, reports::ReportKind::Saldolista); });
-    bind(item(konton, "balansrapport", "balansrapport"), false,
+    bind(AddMenuItem(konton, "balansrapport", "balansrapport"), false,
          [this] { reports::RunReport(this, reports::ReportKind::Balans); });
 }
 

@@ -13,13 +13,14 @@
 #include <vector>
 
 #include "app/emainform.h"
+#include "config/glodefs.h"
 
 class QActionGroup;
 class QToolBar;
 
 namespace frame {
 
-constexpr int BaseMenuItems = 8;  // v00..v07 and r00..r07
+constexpr int BaseMenuItems = MaxBaseNumber;  // v00..v07 and r00..r07
 
 class TMainForm : public TTuloMainForm {
     Q_OBJECT

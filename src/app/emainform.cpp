@@ -63,7 +63,9 @@ TStatusPanels* makeInfoBar(QWidget* parent, const char* name, const char* title)
     return bar;
 }
 
-QAction* makeItem(QMenu* menu, const char* name, const char* caption, const char* hint = nullptr) {
+}  // namespace
+
+QAction* AddMenuItem(QMenu* menu, const char* name, const char* caption, const char* hint) {
     QAction* a = menu->addAction(ui(caption));
     a->setObjectName(name);
     if (hint != nullptr) {
@@ -72,8 +74,6 @@ QAction* makeItem(QMenu* menu, const char* name, const char* caption, const char
     }
     return a;
 }
-
-}  // namespace
 
 // The client area: paints the background picture and places the controls
 // whenever its size changes.
@@ -169,13 +169,13 @@ void TTuloMainForm::createFrameMenu() {
     emainformmenu_->menuAction()->setToolTip(ui("register för etikett- och giro- utskrifter"));
     emainformmenu_->menuAction()->setStatusTip(ui("register för etikett- och giro- utskrifter"));
     emainformmenu_->setToolTipsVisible(true);
-    plusgiroMenu_ = makeItem(emainformmenu_, "plusgiroMenu", "plusgiro");
+    plusgiroMenu_ = AddMenuItem(emainformmenu_, "plusgiroMenu", "plusgiro");
     plusgiroMenu_->setToolTip(ui("blankett 2021.02"));
     plusgiroMenu_->setStatusTip(ui("blankett 2021.2"));
-    postgiroMenu_ = makeItem(emainformmenu_, "postgiroMenu", "postgiro", "blankett 2021.01");
-    bankgiroMenu_ = makeItem(emainformmenu_, "bankgiroMenu", "bankgiro");
+    postgiroMenu_ = AddMenuItem(emainformmenu_, "postgiroMenu", "postgiro", "blankett 2021.01");
+    bankgiroMenu_ = AddMenuItem(emainformmenu_, "bankgiroMenu", "bankgiro");
     emainformmenu_->addSeparator()->setObjectName("N9main");
-    etikettMenu_ = makeItem(emainformmenu_, "etikettMenu", "etikettregister", "adress- och bildregister");
+    etikettMenu_ = AddMenuItem(emainformmenu_, "etikettMenu", "etikettregister", "adress- och bildregister");
     plusgiroMenu_->setIcon(GiroMenuImage(0));
     postgiroMenu_->setIcon(GiroMenuImage(1));
     bankgiroMenu_->setIcon(GiroMenuImage(3));

@@ -34,6 +34,10 @@ namespace frame {
 
 class TStatusPanels;
 
+// Adds a menu item: caption and hint are UTF-8; the hint is the item's tool
+// tip and status tip. The object name is how menus and tests find it.
+QAction* AddMenuItem(QMenu* menu, const char* name, const char* caption, const char* hint = nullptr);
+
 struct FrameServices {
     platform::qt::DesktopShell* shell = &platform::qt::systemShell();
     std::function<std::optional<platform::qt::EditorCommand>()> editor = platform::qt::GraphicalEditorFromEnvironment;

@@ -8,6 +8,7 @@
 #include "bookkeeping/planio.h"
 #include "recordstore/efiler.h"
 #include "text/codepage.h"
+#include "text/messages.h"
 #include "text/textutil.h"
 
 namespace bf {
@@ -15,6 +16,7 @@ namespace bf {
 namespace {
 
 constexpr char DecimalComma = ',';
+constexpr int NoBaseFileCode = 39;  // MsgCode: "Databas ej vald/ datafiler saknas!"
 constexpr char DecimalPoint = '.';
 
 // A typed amount with its first decimal comma read as a point.
@@ -75,16 +77,42 @@ std::string AccountBet(std::int32_t number) { return text::IntStrZero(number, Ac
 
 std::int32_t AccountNumberValue(const std::string& typed) { return IntValue(typed); }
 
-std::string CheckAccountNumber(std::int32_t number) {
+std::string ZeroAccountNumberText() { return "Kontobeteckningen kan inte vara \"0000\""; }
+
+std::string AccountNumberTakenText(const std::string& bet) {
+    return "Kontobeteckningen finns redan registrerad. \"" + bet + text::Utf8ToAnsi("\" Måste vara unik.");
+}
+
+std::string AccountNotFoundText() { return "kontot finns inte i databasen"; }
+
+std::string ChartFullText() { return text::Utf8ToAnsi("maxantalet uppnått kan ej addera registerpost!"); }
+
+namespace {
+
+// Another record than ownRec holds the key bet.
+bool NumberTaken(const std::string& bet, std::int32_t ownRec) {
+    if (KontoFile == nullptr) return false;
+    std::int32_t rc = 0;
+    isam::FindKey(KontoFile, IndexNr, rc, bet);
+    return isam::IsamSucceeded && rc != ownRec;
+}
+
+bool Refuse(const std::string& why) {
+    text::SetLastMessage(why);
+    return false;
+}
+
+}  // namespace
+
+std::string CheckAccountNumber(std::int32_t number, std::int32_t ownRec) {
     const std::string bet = AccountBet(number);
-    if (number == 0) return "Kontobeteckningen kan inte vara \"0000\"";
-    if (KontoFile != nullptr) {
-        std::int32_t rc = 0;
-        isam::FindKey(KontoFile, IndexNr, rc, bet);
-        if (isam::IsamSucceeded)
-            return "Kontobeteckningen finns redan registrerad. \"" + bet + text::Utf8ToAnsi("\" Måste vara unik.");
-    }
+    if (number == 0) return ZeroAccountNumberText();
+    if (NumberTaken(bet, ownRec)) return AccountNumberTakenText(bet);
     return {};
+}
+
+bool RoomForAnotherAccount() {
+    return KontoFile != nullptr && isam::UsedRecs(KontoFile) <= MaxAccountsBeforeAdd;
 }
 
 AccountField StoreAccountFields(const AccountFields& f, KontoRec& k, std::string& why) {
@@ -127,27 +155,64 @@ bool RecomputeClosing(KontoRec& k) {
     return SetAmount(k.utSaldo, closing);
 }
 
-AccountRegisterEdit::AccountRegisterEdit(bool adding) : adding_(adding) {
-    if (!adding_) MoveOpeningTotals(Konto, -1);
-}
+// ---- one change of the chart --------------------------------------------------------
 
-void AccountRegisterEdit::dialogClosed(bool accepted) {
-    if (!accepted) return;
-    if (adding_) {
-        Konto.debet = Real48Zero();
-        Konto.kredit = Real48Zero();
+bool CommitAccount(std::int32_t& rec) {
+    const bool adding = rec == 0;
+    if (KontoFile == nullptr) {
+        text::MsgCode(NoBaseFileCode);
+        return false;
     }
-    RecomputeClosing(Konto);
-}
-
-bool AccountRegisterEdit::finish(bool accepted, std::int32_t rec) {
+    if (adding && !RoomForAnotherAccount()) return Refuse(ChartFullText());
+    KontoRec edited = Konto;
+    KontoRec stored{};
+    if (!adding) {
+        std::int32_t rc = rec;
+        bool exists = false;
+        bool fileEnd = false;
+        KontoSelect(isam::RcRtn, "", rc, exists, fileEnd);
+        stored = Konto;
+        Konto = edited;
+        if (!exists) return Refuse(AccountNotFoundText());
+    }
+    const std::string bet = edited.Bet.str();
+    const bool renumbered = adding || bet != stored.Bet.str();
+    if (renumbered && NumberTaken(bet, rec)) return Refuse(AccountNumberTakenText(bet));
+    if (adding) {
+        edited.debet = Real48Zero();
+        edited.kredit = Real48Zero();
+    }
+    if (!RecomputeClosing(edited)) return false;
+    Konto = edited;
+    if (adding) {
+        if (!KontoAddPut(true, rec)) return false;
+    } else {
+        if (!KontoPut(rec)) return false;
+        if (renumbered) {
+            isam::AddKey(KontoFile, IndexNr, rec, Konto.Bet.str());
+            if (!isam::IsamSucceeded) return Refuse(text::ErrorText(isam::IsamError));
+            isam::DeleteKey(KontoFile, IndexNr, rec, stored.Bet.str());
+            if (!isam::IsamSucceeded) return Refuse(text::ErrorText(isam::IsamError));
+        }
+        MoveOpeningTotals(stored, -1);
+    }
     MoveOpeningTotals(Konto, +1);
-    if (adding_) {
-        Konto.debet = Real48Zero();
-        Konto.kredit = Real48Zero();
-    }
-    if (adding_ && !accepted) return true;
-    return RecomputeClosing(Konto) && KontoPut(rec);
+    return true;
 }
+
+AccountChange::AccountChange() {
+    KontoClear();
+    begun_ = Konto;
+}
+
+AccountChange::AccountChange(std::int32_t rec) : rec_(rec) {
+    bool fileEnd = false;
+    KontoSelect(isam::RcRtn, "", rec_, found_, fileEnd);
+    begun_ = Konto;
+}
+
+bool AccountChange::commit() { return CommitAccount(rec_); }
+
+void AccountChange::rollback() { Konto = begun_; }
 
 }  // namespace bf

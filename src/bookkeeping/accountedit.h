@@ -20,7 +20,6 @@ namespace bf {
 constexpr std::int32_t MaxAccountNumber = 9999;
 constexpr int AccountNumberDigits = 4;
 constexpr double MaxBudget = 9999999.99;
-constexpr const char* TotalAccount = "1020";  // the account whose postings the base also totals
 
 // The texts of the account dialog's controls.
 struct AccountFields {
@@ -60,8 +59,21 @@ std::int32_t AccountNumberValue(const std::string& typed);
 
 // The number check at OK: empty when the number may be used; otherwise the
 // refusal text (0 is refused; so is a number the account index holds). Only
-// the index is searched: the account buffer is left as it is.
-std::string CheckAccountNumber(std::int32_t number);
+// the index is searched: the account buffer is left as it is. The key of
+// record `ownRec` (the account being changed) is no clash.
+std::string CheckAccountNumber(std::int32_t number, std::int32_t ownRec = 0);
+
+// The refusals of an account number, Windows-1252.
+std::string ZeroAccountNumberText();                      // Kontobeteckningen kan inte vara "0000"
+std::string AccountNumberTakenText(const std::string& bet);  // ... finns redan registrerad ... Måste vara unik.
+// "maxantalet uppnått kan ej addera registerpost!"
+std::string ChartFullText();
+std::string AccountNotFoundText();  // "kontot finns inte i databasen"
+
+// True when the chart of accounts of the open base has room for another
+// account (at most MaxAccountsBeforeAdd in use); false when it has not or
+// no base is open.
+bool RoomForAnotherAccount();
 
 // The control whose text kept OK from storing the fields.
 enum class AccountField { None, Number, Budget, InSaldo };
@@ -85,24 +97,51 @@ void MoveOpeningTotals(const KontoRec& k, int sign);
 // the message line) when the result cannot be stored.
 bool RecomputeClosing(KontoRec& k);
 
-// The register's work around the account dialog on the account buffer.
-// Construction (before the dialog is shown): when an account is changed, its
-// opening balance leaves the totals. dialogClosed (as soon as the dialog has
-// closed): an accepted account gets its closing balance from the new opening
-// balance (a new one with debit and credit 0), so that the record the
-// register stores and the line it shows carry it. finish (after the
-// register has stored the record, whatever the dialog's result): the
-// opening balance as it now stands enters the totals; a new account has
-// debit and credit 0; when changing, or when the dialog was accepted, the
-// closing balance is recomputed and the account written to record `rec`.
-class AccountRegisterEdit {
+// ---- one change of the chart --------------------------------------------------
+
+// Stores the account in the buffer (Konto) as one change of the chart of
+// accounts: the account register and the command line both store through
+// here. rec 0 adds a new account (its debit and credit 0; its number in rec
+// afterwards); otherwise record rec is changed. In order:
+//   - the checks: room for another account (adding), a number no other
+//     account has (adding, or a changed number);
+//   - the closing balance := opening balance + |debit| - |credit|;
+//   - the record is written; a new account gets its key; a changed number
+//     gets its new key before the old one goes, so that a stop in between
+//     leaves the account findable;
+//   - the stored account's opening balance leaves the base totals (all
+//     postings, 1020, its sum group) and the new one enters them.
+// False when a check refuses or the store fails: the reason is in the
+// message line, the totals are as they were and the buffer holds the
+// account as given.
+bool CommitAccount(std::int32_t& rec);
+
+// One change of an account as a transaction around the buffer. Beginning
+// writes nothing: the account stays in the file, found by its key, while it
+// is edited (in a dialog or from command-line options), so a stop before
+// commit() loses nothing and hides nothing.
+//   AccountChange change;       // adding: the buffer emptied
+//   AccountChange change(rec);  // changing: record rec in the buffer
+//   ... edit bf::Konto ...
+//   change.commit() or change.rollback()
+class AccountChange {
 public:
-    explicit AccountRegisterEdit(bool adding);
-    void dialogClosed(bool accepted);
-    bool finish(bool accepted, std::int32_t rec);
+    AccountChange();
+    explicit AccountChange(std::int32_t rec);
+
+    // Changing: the record was there and is in the buffer.
+    bool found() const { return found_; }
+    bool adding() const { return rec_ == 0; }
+    std::int32_t rec() const { return rec_; }
+    // CommitAccount on the buffer; afterwards rec() is the stored record.
+    bool commit();
+    // The buffer as the change began.
+    void rollback();
 
 private:
-    bool adding_;
+    std::int32_t rec_ = 0;
+    bool found_ = true;
+    KontoRec begun_{};
 };
 
 }  // namespace bf

@@ -20,7 +20,6 @@ namespace bf {
 
 namespace {
 
-constexpr const char* Account1020 = "1020";
 constexpr int AccountDigits = 4;
 constexpr int MonthKeyLen = 7;            // yyyy-mm
 constexpr double CentTolerance = 0.005;   // amounts are kept to the cent
@@ -285,7 +284,7 @@ private:
                 ++p.rows;
                 const std::string bet = k.Bet.str();
                 const int g = SumGroupOf(bet, info_);
-                if (bet == Account1020) sum1020_ += s;
+                if (bet == TotalAccount) sum1020_ += s;
                 sumAlla_ += s;
                 movement_[g] += s;
                 movementMagnitude_ += std::fabs(s);
@@ -314,7 +313,7 @@ private:
                              " (ing\xE5\x65nde + debet - kredit)", true);
             const std::string bet = k.Bet.str();
             const int g = SumGroupOf(bet, info_);
-            if (bet == Account1020) sum1020_ += in;
+            if (bet == TotalAccount) sum1020_ += in;
             sumAlla_ += in;
             opening_[g] += in;
             openingMagnitude_ += std::fabs(in);

@@ -43,8 +43,6 @@ constexpr int DateCodeToday = 19;     // DatePart: yyyy-mm-dd
 constexpr std::size_t MonthKeyLen = 7;  // yyyy-mm
 constexpr int AmountWidth = 4;        // amounts in the delete message
 constexpr std::size_t InfoKeyCut = 2;
-constexpr std::size_t KontoKeyCut = 4;
-constexpr std::size_t SumsKeyCut = 7;
 constexpr const char* EmptyBetAdded = "XXXX";
 constexpr const char* EmptyBetPut = "XXX";
 // The name of sum group 0 as it has always been stored: "Övriga" in the OEM
@@ -272,19 +270,6 @@ void VerSelect(FixtRtnTypes rtn, const std::string& sStri, std::int32_t& Rc, boo
     if (Exst) VerState.rec = Rc;
 }
 
-void BfSelect(int kind, FixtRtnTypes rtn, const std::string& sStri, std::int32_t& Rc, bool& Exst, bool& FileEnd) {
-    switch (kind) {
-        case 0: InfoSelect(rtn, Cut(sStri, InfoKeyCut), Rc, Exst, FileEnd); break;
-        case 1: KontoSelect(rtn, Cut(sStri, KontoKeyCut), Rc, Exst, FileEnd); break;
-        case 2: VerSelect(rtn, sStri, Rc, Exst, FileEnd); break;
-        case 3: SumsSelect(rtn, Cut(sStri, SumsKeyCut), Rc, Exst, FileEnd); break;
-        default:
-            Exst = false;
-            FileEnd = true;
-            break;
-    }
-}
-
 // ---- writing -------------------------------------------------------------------
 
 bool KontoAddPut(bool recs, std::int32_t& dRec) {
@@ -295,7 +280,6 @@ bool KontoAddPut(bool recs, std::int32_t& dRec) {
         isam::AddRec(KontoFile, dRec, &Konto);
         if (!isam::IsamSucceeded) return StoreFailed();
         KontoState.rec = dRec;
-        KontoState.changed = 1;
     }
     isam::PutRec(KontoFile, dRec, &Konto);
     if (isam::IsamSucceeded) isam::AddKey(KontoFile, IndexNr, dRec, Konto.Bet.str());
@@ -356,7 +340,6 @@ bool KontoDelete(FixtRtnTypes delRtn, const std::string& sStri, std::int32_t& dR
         deleted = isam::IsamSucceeded;
         if (deleted) {
             KontoState.rec = 0;
-            KontoState.changed = 1;
             text::SetLastMessage("KontoRecord \"" + bet + "\", raderad...");
         } else {
             StoreFailed();
@@ -373,7 +356,6 @@ bool VerAddPut(bool recs, std::int32_t& dRec) {
         isam::AddRec(VerFile, dRec, &Ver);
         if (!isam::IsamSucceeded) return StoreFailed();
         VerState.rec = dRec;
-        VerState.changed = 1;
     }
     isam::PutRec(VerFile, dRec, &Ver);
     if (!isam::IsamSucceeded) return StoreFailed();
@@ -391,7 +373,6 @@ bool InfoAddPut(bool recs, std::int32_t& dRec) {
         if (!isam::IsamSucceeded) return StoreFailed();
         BfInfo.bfNr = TwoDigits(dRec);
         SetCurrentBase(dRec);
-        InfoState.changed = 1;
     }
     isam::PutRec(InfoFile, dRec, &BfInfo);
     const bool ok = isam::IsamSucceeded;

@@ -175,8 +175,6 @@ bool OpenBase() {
     }
     BaseOpen = opened;
     if (opened) frame::Env().currentBase = k;
-    KontoState.changed = 1;
-    VerState.changed = 1;
     std::memset(&MonthAcc, 0, sizeof MonthAcc);
     return opened;
 }

@@ -16,7 +16,6 @@ namespace bf {
 namespace {
 
 constexpr std::size_t MaxItemDigits = 4;  // an account item has at most four digits
-constexpr const char* Account1020 = "1020";
 constexpr const char* ResetFromPrefix = "29";  // accounts from "29" upwards start a period at 0
 
 // One number of a group definition and whether a "." followed it.
@@ -142,7 +141,7 @@ bool AddToSums(double& v, int code) {
     Real48 accumulated = value < 0 ? MonthAcc.kredit[g] : MonthAcc.debet[g];
     if (!opening && !SetAmount(accumulated, Amount(accumulated) + value)) return false;
 
-    if (bet == Account1020) BfInfo.sum1020 += v;
+    if (bet == TotalAccount) BfInfo.sum1020 += v;
     v = value;
     BfInfo.sumAlla += v;
     if (opening) {

@@ -33,7 +33,6 @@ constexpr int kNoBaseFile = 39;        // MsgCode: "Databas ej vald/ datafiler s
 constexpr int kRowNumberWidth = 3;
 constexpr int kImportLinesWidth = 6;
 constexpr int kCounterDigits = 4;
-constexpr const char* kAccount1020 = "1020";
 
 // Plan line fields.
 constexpr int kFieldBet = 1;
@@ -243,7 +242,7 @@ bool checkImportFile(const std::string& fileName, ImportBalance mode, std::strin
 
 void moveOpeningTotals(const std::string& bet, double amount) {
     BfInfo.sumAlla += amount;
-    if (bet == kAccount1020) BfInfo.sum1020 += amount;
+    if (bet == TotalAccount) BfInfo.sum1020 += amount;
     BfInfo.grpInSaldo[SumGroupOf(bet)] += amount;
 }
 

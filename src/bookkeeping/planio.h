@@ -34,7 +34,6 @@ enum class ImportBalance : int {
 };
 
 constexpr int MaxImportFields = 55;
-constexpr int MaxAccountsBeforeAdd = 253;  // more accounts in use: no further ones are added
 
 // What a plan import did, for the caller to show: the file's comment lines,
 // every account line that was left out and why, and the counts.

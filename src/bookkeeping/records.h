@@ -15,6 +15,11 @@ namespace bf {
 
 constexpr int GroupCount = 9;        // sum groups 0 ("Övriga") to 8
 constexpr int MaxVoucherRows = 100;  // rows 1..100; element 0 holds count and balance
+// The account whose opening balance and postings the base also totals on
+// their own (TBfInfoRec::sum1020).
+constexpr const char* TotalAccount = "1020";
+// More accounts in use than this: no further account is added.
+constexpr std::int32_t MaxAccountsBeforeAdd = 253;
 constexpr int VoucherSlots = MaxVoucherRows + 1;
 
 constexpr std::int32_t InfoRecLen = 3552;

@@ -1,15 +1,14 @@
 // Commands of the group "account": list, add, set and delete the accounts of
-// a base. The values are checked as the account dialog checks them, and the
-// base totals follow every change of an opening balance exactly as the
-// account register keeps them: the old opening balance leaves the totals
-// (all postings, account 1020, the account's sum group) and the new one
-// enters them.
-#include <cmath>
+// a base. The values are checked with the account dialog's checks and
+// stored as one change of the chart (bf::AccountChange), as the account
+// register stores them: the base totals follow the opening balance and the
+// closing balance is computed again.
 #include <iostream>
 #include <optional>
 
 #include <QJsonObject>
 
+#include "bookkeeping/accountedit.h"
 #include "bookkeeping/bfdata.h"
 #include "bookkeeping/planio.h"
 #include "cli/bookkeeping_cmds.h"
@@ -22,12 +21,8 @@ namespace cli::bk {
 
 namespace {
 
-constexpr int BetDigits = 4;
-constexpr std::int32_t MaxBetValue = 9999;
-constexpr double MaxBudget = 9999999.99;
 constexpr int NameWidth = 8;
 constexpr std::size_t AmountWidth = 11;
-constexpr const char* Account1020 = "1020";
 
 // What the command line asks to change in an account.
 struct AccountEdits {
@@ -47,12 +42,10 @@ bool Refuse(const std::string& ansi) {
 // An account number as the dialog takes it: an integer 1..9999 stored with
 // four digits.
 bool ParseBet(const std::string& typed, std::string& bet) {
-    bool number = false;
-    const std::int32_t v = bf::IntValue(typed, &number);
-    if (!number || v < 0 || v > MaxBetValue)
-        return Refuse(Ansi("endast numeriskt värde tillåtet mellan 0..9999!"));
-    if (v == 0) return Refuse("Kontobeteckningen kan inte vara \"0000\"");
-    bet = text::IntStrZero(v, BetDigits);
+    if (typed.empty() || !bf::AccountNumberTextOk(typed)) return Refuse(bf::AccountNumberRangeText());
+    const std::int32_t v = bf::AccountNumberValue(typed);
+    if (v == 0) return Refuse(bf::ZeroAccountNumberText());
+    bet = bf::AccountBet(v);
     return true;
 }
 
@@ -61,7 +54,7 @@ bool ParseBet(const std::string& typed, std::string& bet) {
 std::string ExistingBet(const std::string& typed) {
     bool number = false;
     const std::int32_t v = bf::IntValue(typed, &number);
-    return number && v > 0 && v <= MaxBetValue ? text::IntStrZero(v, BetDigits) : Ansi(typed);
+    return number && v > 0 && v <= bf::MaxAccountNumber ? bf::AccountBet(v) : Ansi(typed);
 }
 
 bool ParseAmountOption(const std::string& typed, double& v) {
@@ -92,19 +85,16 @@ int TakeEdits(Context& ctx, AccountEdits& e, bool allowNewBet) {
         e.secret = Ansi(v);
     }
     if (ctx.takeOption("--side", v)) {
-        const char c = v.empty() ? ' ' : v[0];
-        if (c != ' ' && c != '+' && c != '-' && c != '=') {
-            Refuse(Ansi("endast plus (+), minus (-), ( ) mellanslag eller likamed (=) tillåtna!"));
+        if (!bf::AccountSideTextOk(v)) {
+            Refuse(bf::AccountSideRuleText());
             return ExitFailed;
         }
-        e.side = c;
+        e.side = v.empty() ? ' ' : v[0];
     }
     if (ctx.takeOption("--budget", v)) {
         double budget = 0;
-        const bf::AmountParse parsed = bf::ParseAmount(v, budget);
-        const bool number = parsed == bf::AmountParse::Ok || parsed == bf::AmountParse::Empty;
-        if (!number || budget < 0 || budget > MaxBudget) {
-            Refuse(Ansi("endast numeriskt värde tillåtet mellan 0.00..9999999.99!"));
+        if (!bf::BudgetTextOk(v) || bf::ParseAmount(v, budget) == bf::AmountParse::NotANumber) {
+            Refuse(bf::BudgetRangeText());
             return ExitFailed;
         }
         e.budget = budget;
@@ -117,27 +107,15 @@ int TakeEdits(Context& ctx, AccountEdits& e, bool allowNewBet) {
     return NoArgsLeft(ctx) ? ExitOk : ExitUsage;
 }
 
-// The account's opening balance enters (sign +1) or leaves (-1) the totals.
-void MoveOpening(int sign) {
-    const double v = sign * bf::Amount(bf::Konto.inSaldo);
-    const std::string bet = bf::Konto.Bet.str();
-    bf::BfInfo.sumAlla += v;
-    if (bet == Account1020) bf::BfInfo.sum1020 += v;
-    bf::BfInfo.grpInSaldo[bf::SumGroupOf(bet)] += v;
-}
-
 // Puts the edits into the account buffer; false when an amount cannot be
-// stored (the buffer may then be half changed).
+// stored (the buffer may then be half changed: the caller rolls back).
 bool ApplyEdits(const AccountEdits& e) {
     if (e.bet) bf::Konto.Bet = *e.bet;
     if (e.name) bf::Konto.KTxt = *e.name;
     if (e.side) bf::Konto.dkCh = *e.side;
     if (e.secret) bf::Konto.Secret = *e.secret;
     if (e.budget && !bf::SetAmount(bf::Konto.budget, *e.budget)) return false;
-    if (e.opening && !bf::SetAmount(bf::Konto.inSaldo, *e.opening)) return false;
-    const double closing = bf::Amount(bf::Konto.inSaldo) + std::fabs(bf::Amount(bf::Konto.debet)) -
-                           std::fabs(bf::Amount(bf::Konto.kredit));
-    return bf::SetAmount(bf::Konto.utSaldo, closing);
+    return !e.opening || bf::SetAmount(bf::Konto.inSaldo, *e.opening);
 }
 
 bool FindAccount(const std::string& bet, std::int32_t& rec) {
@@ -148,14 +126,8 @@ bool FindAccount(const std::string& bet, std::int32_t& rec) {
 }
 
 int NotFound() {
-    Refuse("kontot finns inte i databasen");
+    Refuse(bf::AccountNotFoundText());
     return Failed();
-}
-
-bool Unique(const std::string& bet) {
-    std::int32_t rec = 0;
-    if (!FindAccount(bet, rec)) return true;
-    return Refuse(Ansi("Kontobeteckningen finns redan registrerad. \"") + bet + Ansi("\" Måste vara unik."));
 }
 
 QJsonObject AccountJson(const bf::KontoRec& k) {
@@ -179,7 +151,7 @@ void PrintAccount(const Context& ctx, const bf::KontoRec& k) {
         const std::string a = AmountText(bf::Amount(r));
         return std::string(a.size() < AmountWidth ? AmountWidth - a.size() : 0, ' ') + a;
     };
-    std::cout << text::AnsiToUtf8(text::PadBlanks(k.Bet.str(), BetDigits) + " " + text::PadBlanks(k.KTxt.str(), NameWidth) +
+    std::cout << text::AnsiToUtf8(text::PadBlanks(k.Bet.str(), bf::AccountNumberDigits) + " " + text::PadBlanks(k.KTxt.str(), NameWidth) +
                                   " " + std::string(1, k.dkCh == '\0' ? ' ' : k.dkCh) + " budget" +
                                   amount(k.budget) + " in" + amount(k.inSaldo) + " debet" + amount(k.debet) +
                                   " kredit" + amount(k.kredit) + " ut" + amount(k.utSaldo) + " " + k.Secret.str())
@@ -219,18 +191,17 @@ int AccountAdd(Context& ctx) {
         return status == ExitFailed ? Failed() : status;
     if (!edits.name) return Usage("account add kräver --name");
     return RunOnBase(ctx, {}, [&] {
-        if (isam::UsedRecs(bf::KontoFile) > bf::MaxAccountsBeforeAdd) {
+        if (!bf::RoomForAnotherAccount()) {
             text::Beep();
-            Refuse(Ansi("maxantalet uppnått kan ej addera registerpost!"));
+            Refuse(bf::ChartFullText());
             return Failed();
         }
-        if (!Unique(bet)) return Failed();
-        bf::KontoClear();
+        bf::AccountChange change;
         bf::Konto.Bet = bet;
-        if (!ApplyEdits(edits)) return Failed();
-        std::int32_t rec = 0;
-        if (!bf::KontoAddPut(true, rec)) return Failed();
-        MoveOpening(+1);
+        if (!ApplyEdits(edits) || !change.commit()) {
+            change.rollback();
+            return Failed();
+        }
         PrintAccount(ctx, bf::Konto);
         return ExitOk;
     });
@@ -246,26 +217,9 @@ int AccountSet(Context& ctx) {
     return RunOnBase(ctx, {}, [&] {
         std::int32_t rec = 0;
         if (!FindAccount(bet, rec)) return NotFound();
-        if (edits.bet && *edits.bet != bf::Konto.Bet.str() && !Unique(*edits.bet)) return Failed();
-        if (!FindAccount(bet, rec)) return NotFound();  // the uniqueness test read another account
-        const bf::KontoRec before = bf::Konto;
-        // As the register does: the old opening balance leaves the totals and
-        // the new one enters. The key goes while the account is changed only
-        // when its number changes: a stop between taking the key away and
-        // adding it again would hide the account until the next rebuild.
-        const bool renumbered = edits.bet && *edits.bet != before.Bet.str();
-        if (renumbered && !bf::KontoDelete(isam::FindRtn, bet, rec, false)) return Failed();
-        const auto store = [&] { return renumbered ? bf::KontoAddPut(false, rec) : bf::KontoPut(rec); };
-        MoveOpening(-1);
-        const bool applied = ApplyEdits(edits);
-        if (applied) MoveOpening(+1);
-        if (!applied || !store()) {
-            const std::string why = text::LastMessage();
-            if (applied) MoveOpening(-1);
-            bf::Konto = before;
-            MoveOpening(+1);
-            store();  // the account (and its key) as they were
-            text::SetLastMessage(why);
+        bf::AccountChange change(rec);
+        if (!ApplyEdits(edits) || !change.commit()) {
+            change.rollback();
             return Failed();
         }
         PrintAccount(ctx, bf::Konto);

@@ -28,10 +28,11 @@ namespace isam {
 namespace {
 
 // ---------------------------------------------------------------------------
-// On-disk layout
+// On-disk layout: described in full at the top of recordstore/btbase.h. The
+// checker keeps its own copy of the constants on purpose (see above).
 
-// Header image, little-endian; the data file stores its first 21 bytes at
-// offset 0, the index file all 28 bytes per index in row 0.
+// Header image: the data file stores its first 21 bytes at offset 0, the
+// index file all 28 bytes per index in row 0.
 constexpr int kHdrFreeHead = 0;
 constexpr int kHdrFreeCount = 4;
 constexpr int kHdrSlotCount = 8;

@@ -84,7 +84,7 @@ void CutTo(const std::string& path, std::int64_t size) {
 }  // namespace
 
 CrashingFileSystem::CrashingFileSystem(FileSystem& inner, std::uint64_t crashAt, Stop mode)
-    : inner_(inner), crashAt_(crashAt), mode_(mode) {}
+    : ForwardingFileSystem(inner), crashAt_(crashAt), mode_(mode) {}
 
 void CrashingFileSystem::countChange() {
     ++count_;
@@ -174,10 +174,6 @@ void CrashingFileSystem::loseUnflushedChanges(bool tearNewestWrite) {
     changes_.clear();
 }
 
-int CrashingFileSystem::openExisting(const std::string& path, bool readOnly, bool exclusive, FileId& id) {
-    return inner_.openExisting(path, readOnly, exclusive, id);
-}
-
 int CrashingFileSystem::createNew(const std::string& path, FileId& id) {
     countChange();
     const bool existed = Exists(path);
@@ -189,44 +185,36 @@ int CrashingFileSystem::createNew(const std::string& path, FileId& id) {
         c.path = path;
         changes_.push_back(std::move(c));
     }
-    return inner_.createNew(path, id);
-}
-
-int CrashingFileSystem::close(FileId id) { return inner_.close(id); }
-
-int CrashingFileSystem::readAt(FileId id, std::int64_t offset, void* buffer, std::size_t length, std::size_t& done) {
-    return inner_.readAt(id, offset, buffer, length, done);
+    return inner().createNew(path, id);
 }
 
 int CrashingFileSystem::writeAt(FileId id, std::int64_t offset, const void* buffer, std::size_t length,
                                 std::size_t& done) {
     countChange();
-    rememberBytes(inner_.pathOf(id), offset, static_cast<std::int64_t>(length));
-    return inner_.writeAt(id, offset, buffer, length, done);
+    rememberBytes(inner().pathOf(id), offset, static_cast<std::int64_t>(length));
+    return inner().writeAt(id, offset, buffer, length, done);
 }
 
 int CrashingFileSystem::flush(FileId id) {
     countChange();
-    forgetFileChanges(inner_.pathOf(id));
+    forgetFileChanges(inner().pathOf(id));
     return 0;  // the flush is modelled; the real one would only slow the runs down
 }
 
 int CrashingFileSystem::truncate(FileId id, std::int64_t length) {
     countChange();
-    rememberBytes(inner_.pathOf(id), length, 0);
-    return inner_.truncate(id, length);
+    rememberBytes(inner().pathOf(id), length, 0);
+    return inner().truncate(id, length);
 }
-
-int CrashingFileSystem::size(FileId id, std::int64_t& bytes) { return inner_.size(id, bytes); }
 
 int CrashingFileSystem::remove(const std::string& path) {
     countChange();
-    if (!Exists(path)) return inner_.remove(path);
+    if (!Exists(path)) return inner().remove(path);
     Change c;
     c.kind = Change::Removed;
     c.path = path;
     c.before = ReadBytes(path, 0, SizeOf(path));
-    const int e = inner_.remove(path);
+    const int e = inner().remove(path);
     if (e == 0) {
         // Unflushed writes to the file are taken back before it is brought back.
         forgetFileChanges(path);
@@ -237,7 +225,7 @@ int CrashingFileSystem::remove(const std::string& path) {
 
 int CrashingFileSystem::rename(const std::string& from, const std::string& to) {
     countChange();
-    const int e = inner_.rename(from, to);
+    const int e = inner().rename(from, to);
     if (e == 0) {
         for (Change& c : changes_) {
             if (c.kind == Change::Bytes && c.path == from) c.path = to;
@@ -254,7 +242,7 @@ int CrashingFileSystem::rename(const std::string& from, const std::string& to) {
 int CrashingFileSystem::copy(const std::string& from, const std::string& to) {
     countChange();
     const bool existed = Exists(to);
-    const int e = inner_.copy(from, to);
+    const int e = inner().copy(from, to);
     if (e == 0 && !existed) {
         Change c;
         c.kind = Change::Created;
@@ -264,19 +252,11 @@ int CrashingFileSystem::copy(const std::string& from, const std::string& to) {
     return e;
 }
 
-int CrashingFileSystem::exists(const std::string& path) { return inner_.exists(path); }
-
 int CrashingFileSystem::flushDirectoryOf(const std::string& path) {
     countChange();
     forgetFolderChanges(FolderOf(path));
     return 0;
 }
-
-int CrashingFileSystem::lockRange(FileId id, std::int64_t offset, std::int64_t length, LockOp op) {
-    return inner_.lockRange(id, offset, length, op);
-}
-
-std::string CrashingFileSystem::pathOf(FileId id) const { return inner_.pathOf(id); }
 
 // ---- installation from the environment ----------------------------------------
 

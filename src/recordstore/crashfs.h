@@ -36,7 +36,7 @@ namespace isam {
 // The exit status of a process the seam stopped.
 constexpr int CrashExitStatus = 86;
 
-class CrashingFileSystem final : public FileSystem {
+class CrashingFileSystem final : public ForwardingFileSystem {
 public:
     enum class Stop { Process, PowerLoss, TornWrite };
 
@@ -52,22 +52,16 @@ public:
     // unflushed before-image back (used by the seam's own stop and by tests).
     void loseUnflushedChanges(bool tearNewestWrite);
 
-    int openExisting(const std::string& path, bool readOnly, bool exclusive, FileId& id) override;
+    // The changing operations; the others pass through unchanged.
     int createNew(const std::string& path, FileId& id) override;
-    int close(FileId id) override;
-    int readAt(FileId id, std::int64_t offset, void* buffer, std::size_t length, std::size_t& done) override;
     int writeAt(FileId id, std::int64_t offset, const void* buffer, std::size_t length,
                 std::size_t& done) override;
     int flush(FileId id) override;
     int truncate(FileId id, std::int64_t length) override;
-    int size(FileId id, std::int64_t& bytes) override;
     int remove(const std::string& path) override;
     int rename(const std::string& from, const std::string& to) override;
     int copy(const std::string& from, const std::string& to) override;
-    int exists(const std::string& path) override;
     int flushDirectoryOf(const std::string& path) override;
-    int lockRange(FileId id, std::int64_t offset, std::int64_t length, LockOp op) override;
-    std::string pathOf(FileId id) const override;
 
 private:
     // One change whose before-image is kept until its file or folder is flushed.
@@ -89,7 +83,6 @@ private:
     void forgetFolderChanges(const std::string& folder);
     bool hasChangesOf(const std::string& path) const;
 
-    FileSystem& inner_;
     std::uint64_t crashAt_;
     Stop mode_;
     std::uint64_t count_ = 0;

@@ -25,9 +25,9 @@ struct KeyInfo {
     std::uint8_t allowDuplicates = 0;  // 0 or 1
 };
 
-enum FixtRtnTypes : int {
-    FindRtn = 0, FindRcRtn = 1, NextRtn = 2, SearchRtn = 3, ClearRtn = 4, RcRtn = 5, PrevRtn = 6
-};
+// The positioning requests of the bookkeeping's select functions (described
+// in bookkeeping/bfselect.h).
+enum FixtRtnTypes : int { FindRtn = 0, NextRtn = 2, SearchRtn = 3, ClearRtn = 4, RcRtn = 5 };
 
 struct TIsamFileBlock;  // an open block; callers hold a pointer, nullptr when closed
 

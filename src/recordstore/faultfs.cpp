@@ -3,7 +3,7 @@
 
 namespace isam {
 
-FaultInjectingFileSystem::FaultInjectingFileSystem(FileSystem& inner) : inner_(inner) {}
+FaultInjectingFileSystem::FaultInjectingFileSystem(FileSystem& inner) : ForwardingFileSystem(inner) {}
 
 void FaultInjectingFileSystem::failAt(std::uint64_t n, int error) {
     failAt_ = n;
@@ -31,8 +31,6 @@ FsDecision FaultInjectingFileSystem::Proceed(FsOpKind kind) const {
     if (skipFlushes_ && (kind & (FsFlush | FsFlushDir)) != 0) return {FsAction::Drop, 0};
     return {};
 }
-
-std::string FaultInjectingFileSystem::pathOf(FileId id) const { return inner_.pathOf(id); }
 
 FsDecision FaultInjectingFileSystem::decide(FsOpKind kind, const std::string& path, std::int64_t offset,
                                             std::size_t length, const void* data) {
@@ -63,20 +61,20 @@ FsDecision FaultInjectingFileSystem::decide(FsOpKind kind, const std::string& pa
 int FaultInjectingFileSystem::openExisting(const std::string& path, bool readOnly, bool exclusive, FileId& id) {
     const FsDecision d = decide(FsOpen, path);
     if (d.action == FsAction::Fail) return d.error;
-    return inner_.openExisting(path, readOnly, exclusive, id);
+    return inner().openExisting(path, readOnly, exclusive, id);
 }
 
 int FaultInjectingFileSystem::createNew(const std::string& path, FileId& id) {
     const FsDecision d = decide(FsCreate, path);
     if (d.action == FsAction::Fail) return d.error;
     // A dropped create still needs a handle: the file is opened as it is.
-    return d.action == FsAction::Drop ? inner_.openExisting(path, false, true, id) : inner_.createNew(path, id);
+    return d.action == FsAction::Drop ? inner().openExisting(path, false, true, id) : inner().createNew(path, id);
 }
 
 int FaultInjectingFileSystem::close(FileId id) {
     const FsDecision d = decide(FsClose, pathOf(id));
     if (d.action == FsAction::Fail) return d.error;
-    return inner_.close(id);
+    return inner().close(id);
 }
 
 int FaultInjectingFileSystem::readAt(FileId id, std::int64_t offset, void* buffer, std::size_t length,
@@ -84,7 +82,7 @@ int FaultInjectingFileSystem::readAt(FileId id, std::int64_t offset, void* buffe
     done = 0;
     const FsDecision d = decide(FsRead, pathOf(id), offset, length);
     if (d.action == FsAction::Fail) return d.error;
-    return inner_.readAt(id, offset, buffer, length, done);
+    return inner().readAt(id, offset, buffer, length, done);
 }
 
 int FaultInjectingFileSystem::writeAt(FileId id, std::int64_t offset, const void* buffer, std::size_t length,
@@ -96,67 +94,67 @@ int FaultInjectingFileSystem::writeAt(FileId id, std::int64_t offset, const void
         done = length;
         return 0;
     }
-    return inner_.writeAt(id, offset, buffer, length, done);
+    return inner().writeAt(id, offset, buffer, length, done);
 }
 
 int FaultInjectingFileSystem::flush(FileId id) {
     const FsDecision d = decide(FsFlush, pathOf(id));
     if (d.action == FsAction::Fail) return d.error;
     if (d.action == FsAction::Drop) return 0;
-    return inner_.flush(id);
+    return inner().flush(id);
 }
 
 int FaultInjectingFileSystem::truncate(FileId id, std::int64_t length) {
     const FsDecision d = decide(FsTruncate, pathOf(id), length);
     if (d.action == FsAction::Fail) return d.error;
     if (d.action == FsAction::Drop) return 0;
-    return inner_.truncate(id, length);
+    return inner().truncate(id, length);
 }
 
 int FaultInjectingFileSystem::size(FileId id, std::int64_t& bytes) {
     const FsDecision d = decide(FsSize, pathOf(id));
     if (d.action == FsAction::Fail) return d.error;
-    return inner_.size(id, bytes);
+    return inner().size(id, bytes);
 }
 
 int FaultInjectingFileSystem::remove(const std::string& path) {
     const FsDecision d = decide(FsRemove, path);
     if (d.action == FsAction::Fail) return d.error;
     if (d.action == FsAction::Drop) return 0;
-    return inner_.remove(path);
+    return inner().remove(path);
 }
 
 int FaultInjectingFileSystem::rename(const std::string& from, const std::string& to) {
     const FsDecision d = decide(FsRename, from);
     if (d.action == FsAction::Fail) return d.error;
     if (d.action == FsAction::Drop) return 0;
-    return inner_.rename(from, to);
+    return inner().rename(from, to);
 }
 
 int FaultInjectingFileSystem::copy(const std::string& from, const std::string& to) {
     const FsDecision d = decide(FsCopy, from);
     if (d.action == FsAction::Fail) return d.error;
     if (d.action == FsAction::Drop) return 0;
-    return inner_.copy(from, to);
+    return inner().copy(from, to);
 }
 
 int FaultInjectingFileSystem::exists(const std::string& path) {
     const FsDecision d = decide(FsExists, path);
     if (d.action == FsAction::Fail) return d.error;
-    return inner_.exists(path);
+    return inner().exists(path);
 }
 
 int FaultInjectingFileSystem::flushDirectoryOf(const std::string& path) {
     const FsDecision d = decide(FsFlushDir, path);
     if (d.action == FsAction::Fail) return d.error;
     if (d.action == FsAction::Drop) return 0;
-    return inner_.flushDirectoryOf(path);
+    return inner().flushDirectoryOf(path);
 }
 
 int FaultInjectingFileSystem::lockRange(FileId id, std::int64_t offset, std::int64_t length, LockOp op) {
     const FsDecision d = decide(FsLock, pathOf(id), offset, static_cast<std::size_t>(length));
     if (d.action == FsAction::Fail) return d.error;
-    return inner_.lockRange(id, offset, length, op);
+    return inner().lockRange(id, offset, length, op);
 }
 
 }  // namespace isam

@@ -57,7 +57,7 @@ struct FsDecision {
     int error = 0;  // for Fail
 };
 
-class FaultInjectingFileSystem final : public FileSystem {
+class FaultInjectingFileSystem final : public ForwardingFileSystem {
 public:
     explicit FaultInjectingFileSystem(FileSystem& inner = RealFileSystem());
 
@@ -90,14 +90,12 @@ public:
     int exists(const std::string& path) override;
     int flushDirectoryOf(const std::string& path) override;
     int lockRange(FileId id, std::int64_t offset, std::int64_t length, LockOp op) override;
-    std::string pathOf(FileId id) const override;
 
 private:
     FsDecision decide(FsOpKind kind, const std::string& path, std::int64_t offset = 0, std::size_t length = 0,
                       const void* data = nullptr);
     FsDecision Proceed(FsOpKind kind) const;
 
-    FileSystem& inner_;
     unsigned counted_ = FsAllKinds;
     std::uint64_t count_ = 0;
     std::uint64_t failAt_ = 0;

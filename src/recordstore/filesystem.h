@@ -61,6 +61,46 @@ public:
     virtual std::string pathOf(FileId id) const = 0;
 };
 
+// A file system that passes every operation on to another one. The seams
+// that watch or change what reaches the files (fault injection, crash
+// simulation, the benchmark's flush counter) derive from it and override
+// only the operations they change.
+class ForwardingFileSystem : public FileSystem {
+public:
+    explicit ForwardingFileSystem(FileSystem& inner) : inner_(inner) {}
+
+    int openExisting(const std::string& path, bool readOnly, bool exclusive, FileId& id) override {
+        return inner_.openExisting(path, readOnly, exclusive, id);
+    }
+    int createNew(const std::string& path, FileId& id) override { return inner_.createNew(path, id); }
+    int close(FileId id) override { return inner_.close(id); }
+    int readAt(FileId id, std::int64_t offset, void* buffer, std::size_t length, std::size_t& done) override {
+        return inner_.readAt(id, offset, buffer, length, done);
+    }
+    int writeAt(FileId id, std::int64_t offset, const void* buffer, std::size_t length,
+                std::size_t& done) override {
+        return inner_.writeAt(id, offset, buffer, length, done);
+    }
+    int flush(FileId id) override { return inner_.flush(id); }
+    int truncate(FileId id, std::int64_t length) override { return inner_.truncate(id, length); }
+    int size(FileId id, std::int64_t& bytes) override { return inner_.size(id, bytes); }
+    int remove(const std::string& path) override { return inner_.remove(path); }
+    int rename(const std::string& from, const std::string& to) override { return inner_.rename(from, to); }
+    int copy(const std::string& from, const std::string& to) override { return inner_.copy(from, to); }
+    int exists(const std::string& path) override { return inner_.exists(path); }
+    int flushDirectoryOf(const std::string& path) override { return inner_.flushDirectoryOf(path); }
+    int lockRange(FileId id, std::int64_t offset, std::int64_t length, LockOp op) override {
+        return inner_.lockRange(id, offset, length, op);
+    }
+    std::string pathOf(FileId id) const override { return inner_.pathOf(id); }
+
+protected:
+    FileSystem& inner() const { return inner_; }
+
+private:
+    FileSystem& inner_;
+};
+
 // The file system in use by the engine.
 FileSystem& Fs();
 // Installs a replacement (nullptr puts the real one back); returns the

@@ -8,10 +8,8 @@
 #include <QVBoxLayout>
 #include <functional>
 #include <algorithm>
-#include <cstdlib>
 
 #include "platform/services.h"
-#include "bookkeeping/fixtwalk.h"
 #include "ui/liststatus.h"
 #include "text/tider.h"
 
@@ -96,31 +94,34 @@ void TEPickForm::SetStatus() {
 
 // ---- the pick list -----------------------------------------------------------------------
 
-TEPick::TEPick(QWidget* Aowner, const std::string& Aname, std::int32_t Aparam, bool amulti, bool asorted)
-    : multi(amulti), sort(asorted), xname(Aname.substr(0, PickLineLen)), owner(Aowner), param(Aparam) {}
+TEPick::TEPick(QWidget* Aowner, std::unique_ptr<RecordSource> source, const std::string& Aname, std::int32_t Aparam,
+               bool amulti, bool asorted)
+    : param(Aparam),
+      source_(std::move(source)),
+      multi(amulti),
+      sort(asorted),
+      xname(Aname.substr(0, PickLineLen)),
+      owner(Aowner) {}
 
 TEPick::~TEPick() = default;
 
-void TEPick::Init() {
+bool TEPick::execute() {
     eitems.clear();
     OkExecute = false;
     nitems = 0;
-    InitTheListData();
+    collect();
     PickDlg();
+    return OkExec();
 }
 
-void TEPick::append(const std::string& text, std::int32_t rec) {
-    eitems.push_back({text.substr(0, PickLineLen), rec});
-    ++nitems;
-}
-
-void TEPick::InitTheListData() {
+void TEPick::collect() {
     text::PushCursor();
     platform::activeCursor().set(platform::CursorBusy);
-    WalkFixt(std::bind_front(&TEPick::FixtSelect, this),
-             [this](std::int32_t rc) {
-                 if (doTheFilter()) append(FormPickStr(), rc);
-             });
+    ForEachRecord(*source_, [this](std::int32_t rec) {
+        if (!doTheFilter()) return;
+        eitems.push_back({source_->line().substr(0, PickLineLen), rec, preselects(rec)});
+        ++nitems;
+    });
     text::PopCursor();
 }
 
@@ -128,11 +129,10 @@ void TEPick::PickDlg() {
     if (nitems <= 0) return;
     TEPickForm form(owner, xname, multi, sort);
     for (std::size_t i = 0; i < eitems.size(); ++i) {
-        PickItem& item = eitems[i];
+        const PickItem& item = eitems[i];
         auto* line = new QListWidgetItem(Ui(item.text));
         form.EPickListBox->insertItem(static_cast<int>(i), line);
-        if (item.rec < 0 || ParamSelects(item.rec)) line->setSelected(true);
-        item.rec = std::abs(item.rec);
+        if (item.preselected) line->setSelected(true);
     }
     form.SetStatus();
     OkExecute = RunModal(form) == QDialog::Accepted;
@@ -146,33 +146,23 @@ void TEPick::PickDlg() {
     });
 }
 
-int TEPick::CheckPickItem(std::int32_t rec) {
+int TEPick::CheckPickItem(std::int32_t rec) const {
     for (std::size_t i = 0; i < eitems.size(); ++i)
         if (eitems[i].rec == rec) return static_cast<int>(i);
     return -1;
 }
 
 std::int32_t TEPick::GetPickData(int ix) {
-    std::int32_t rc = ix >= 0 && ix < Antal() ? eitems[static_cast<std::size_t>(ix)].rec : -1;
-    if (rc >= 0) {
-        bool exst = false;
-        bool fileEnd = false;
-        FixtSelect(isam::RcRtn, "", rc, exst, fileEnd);
-        if (!exst) return -1;
-    }
-    return rc;
+    const std::int32_t rec = ix >= 0 && ix < Antal() ? eitems[static_cast<std::size_t>(ix)].rec : -1;
+    if (rec >= 0 && !source_->find(rec)) return -1;
+    return rec;
 }
 
 int TEPick::CheckPickStr(const std::string& ss) {
-    std::int32_t rc = 0;
-    bool exst = false;
-    bool fileEnd = false;
-    FixtSelect(isam::FindRtn, ss, rc, exst, fileEnd);
-    return exst ? CheckPickItem(rc) : -1;
+    std::int32_t rec = 0;
+    return source_->findKey(ss, rec) ? CheckPickItem(rec) : -1;
 }
 
-bool TEPick::Alla() { return Antal() == nitems; }
-
-bool TEPick::doTheFilter() { return true; }
+bool TEPick::Alla() const { return Antal() == nitems; }
 
 }  // namespace registers

@@ -3,17 +3,17 @@
 #include "ui/eregform.h"
 
 #include <QHBoxLayout>
-#include <QListWidget>
+#include <QAbstractListModel>
+#include <QItemSelectionModel>
+#include <QListView>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QVBoxLayout>
-#include <functional>
+#include <vector>
 
 #include "config/glodefs.h"
 #include "platform/services.h"
 #include "ui/listprint.h"
-#include "bookkeeping/fixtwalk.h"
 #include "ui/liststatus.h"
 #include "exchange/ixport.h"
 #include "text/codepage.h"
@@ -29,6 +29,26 @@ constexpr int DesignHeight = 360;
 constexpr int MessageLineOnly = 1;
 constexpr int Ok = 1;
 
+// The lines of the register as a list model: one row per line, its text
+// for display. The model holds no state of its own; reset() after the lines
+// changed.
+class RegListModel final : public QAbstractListModel {
+public:
+    RegListModel(const RegList& lines, QObject* parent) : QAbstractListModel(parent), lines_(lines) {}
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : lines_.count(); }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole || !index.isValid() || index.row() >= lines_.count()) return {};
+        return Ui(lines_.line(index.row()).text);
+    }
+    void reset() {
+        beginResetModel();
+        endResetModel();
+    }
+
+private:
+    const RegList& lines_;
+};
+
 QPushButton* button(QWidget* parent, const char* name, const char* caption, const char* hint) {
     auto* b = new QPushButton(QString::fromUtf8(caption), parent);
     b->setObjectName(name);
@@ -39,53 +59,56 @@ QPushButton* button(QWidget* parent, const char* name, const char* caption, cons
 
 }  // namespace
 
-TERegFormDlg::TERegFormDlg(QWidget* owner) : TEDialog(owner) {
+TERegFormDlg::TERegFormDlg(QWidget* owner, std::unique_ptr<RecordSource> source, RecordDialog dialog)
+    : TEDialog(owner), source_(std::move(source)), dialog_(std::move(dialog)) {
     setObjectName("ERegFormDlg");
     setWindowTitle("register");
 
-    ERegListBox = new QListWidget(this);
-    ERegListBox->setObjectName("ERegListBox");
-    ERegListBox->setFont(ListFont());
-    SetHint(ERegListBox, "dubbelklicka för att ändra vald registerpost");
-    newbtn = button(this, "newbtn", "&Ny", "lägg in en ny registerpost");
-    changebtn = button(this, "changebtn", "&Ändra", "ändra den valda  registerposten");
-    deletebtn = button(this, "deletebtn", "&Radera", "radera den valda registerposten");
-    printbtn = button(this, "printbtn", "S&kriv", "skriv ut valda etiketter");
-    closebtn = button(this, "closebtn", "&Stäng", "stäng och återgå");
-    closebtn->setDefault(true);
+    model_ = new RegListModel(list_, this);
+    listView_ = new QListView(this);
+    listView_->setObjectName("ERegListBox");
+    listView_->setFont(ListFont());
+    listView_->setModel(model_);
+    listView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    SetHint(listView_, "dubbelklicka för att ändra vald registerpost");
+    newButton_ = button(this, "newbtn", "&Ny", "lägg in en ny registerpost");
+    changeButton_ = button(this, "changebtn", "&Ändra", "ändra den valda  registerposten");
+    deleteButton_ = button(this, "deletebtn", "&Radera", "radera den valda registerposten");
+    printButton_ = button(this, "printbtn", "S&kriv", "skriv ut valda etiketter");
+    closeButton_ = button(this, "closebtn", "&Stäng", "stäng och återgå");
+    closeButton_->setDefault(true);
 
     auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {newbtn, changebtn, deletebtn, printbtn, closebtn}) buttons->addWidget(b);
+    for (QPushButton* b : {newButton_, changeButton_, deleteButton_, printButton_, closeButton_}) buttons->addWidget(b);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(ERegListBox);
+    layout->addWidget(listView_);
     layout->addLayout(buttons);
     layout->addWidget(StatusBar1);
     resize(DesignWidth, DesignHeight);
 
-    connect(newbtn, &QPushButton::clicked, this, [this] { ERegFrameDlgnewbtnClick(); });
-    connect(changebtn, &QPushButton::clicked, this, [this] { ERegFrameDlgchangebtnClick(); });
-    connect(deletebtn, &QPushButton::clicked, this, [this] { ERegFrameDlgdeletebtnClick(); });
-    connect(printbtn, &QPushButton::clicked, this, [this] { ERegFrameDlgprintbtnClick(); });
-    connect(closebtn, &QPushButton::clicked, this, [this] { done(Accepted); });
-    connect(ERegListBox, &QListWidget::itemSelectionChanged, this, [this] {
-        if (showing_) return;
+    connect(newButton_, &QPushButton::clicked, this, [this] { EditEntry(true); });
+    connect(changeButton_, &QPushButton::clicked, this, [this] { EditEntry(false); });
+    connect(deleteButton_, &QPushButton::clicked, this, [this] { EraseEntry(); });
+    connect(printButton_, &QPushButton::clicked, this, [this] { printSelected(); });
+    connect(closeButton_, &QPushButton::clicked, this, [this] { done(Accepted); });
+    connect(listView_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         takeSelection();
-        ERegListBoxClick();
+        showCounts();
     });
-    connect(ERegListBox, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (!showing_) list_.setItemIndex(row);
-    });
-    connect(ERegListBox, &QListWidget::itemDoubleClicked, this, [this] { ERegFrameDlgchangebtnClick(); });
+    connect(listView_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) { list_.setItemIndex(current.isValid() ? current.row() : -1); });
+    connect(listView_, &QListView::doubleClicked, this, [this] { EditEntry(false); });
+    FormCreate();
 }
 
 // FormDestroy: the lines and their record objects go with the list.
 TERegFormDlg::~TERegFormDlg() { list_.clear(); }
 
 void TERegFormDlg::FormCreate() {
-    multi = true;
+    multi_ = true;
     fillList();
     ScaleForm();
-    ERegListBox->setSelectionMode(multi ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    listView_->setSelectionMode(multi_ ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
 }
 
 void TERegFormDlg::reject() { done(Accepted); }
@@ -95,57 +118,46 @@ void TERegFormDlg::reject() { done(Accepted); }
 void TERegFormDlg::fillList() {
     text::PushCursor();
     platform::activeCursor().set(platform::CursorBusy);
-    WalkFixt(std::bind_front(&TERegFormDlg::FixtSelect, this),
-             [this](std::int32_t rc) { list_.add(FormRegStr(), rc); });
+    ForEachRecord(*source_, [this](std::int32_t rec) { list_.add(source_->line(), rec); });
     showList();
     showLastMessage();
     text::PopCursor();
 }
 
+// The lines changed (filled, added, changed, deleted): the model starts
+// afresh and the view's selection and current line are set from the lines.
+// The selection's signals then write the same flags back into the lines.
 void TERegFormDlg::showList() {
-    showing_ = true;
-    {
-        const QSignalBlocker block(ERegListBox);
-        ERegListBox->clear();
-        for (int i = 0; i < list_.count(); ++i) {
-            auto* item = new QListWidgetItem(Ui(lineText(i)), ERegListBox);
-            item->setSelected(list_.selected(i));
-        }
-        if (list_.itemIndex() >= 0)
-            ERegListBox->setCurrentRow(list_.itemIndex(), QItemSelectionModel::NoUpdate);
-    }
-    showing_ = false;
-    ERegListBox->viewport()->update();
+    std::vector<int> selected;
+    for (int i = 0; i < list_.count(); ++i)
+        if (list_.selected(i)) selected.push_back(i);
+    const int current = list_.itemIndex();
+    static_cast<RegListModel*>(model_)->reset();
+    QItemSelectionModel* selection = listView_->selectionModel();
+    if (current >= 0) selection->setCurrentIndex(model_->index(current), QItemSelectionModel::NoUpdate);
+    QItemSelection rows;
+    for (int i : selected) rows.select(model_->index(i), model_->index(i));
+    selection->select(rows, QItemSelectionModel::ClearAndSelect);
+    takeSelection();
 }
 
 void TERegFormDlg::takeSelection() {
-    for (int i = 0; i < list_.count() && i < ERegListBox->count(); ++i)
-        list_.setSelected(i, ERegListBox->item(i)->isSelected());
-    list_.setItemIndex(ERegListBox->currentRow());
+    const QItemSelectionModel* selection = listView_->selectionModel();
+    for (int i = 0; i < list_.count(); ++i) list_.setSelected(i, selection->isRowSelected(i, {}));
 }
 
 // ---- handlers ----------------------------------------------------------------------
 
-void TERegFormDlg::ERegFrameDlgnewbtnClick() { EditEntry(true); }
+void TERegFormDlg::showCounts() { setStatusText(RegisterStatusText(list_.count(), list_.selectedCount())); }
 
-void TERegFormDlg::ERegFrameDlgchangebtnClick() { EditEntry(false); }
-
-void TERegFormDlg::ERegFrameDlgdeletebtnClick() { EraseEntry(); }
-
-void TERegFormDlg::ERegListBoxClick() { setStatusText(RegisterStatusText(list_.count(), list_.selectedCount())); }
-
-void TERegFormDlg::ERegFrameDlgprintbtnClick() {
+void TERegFormDlg::printSelected() {
     const bool any = list_.selectedCount() > 0;
     if (any) {
         if (StartPrint()) {
             const int n = list_.count();
             for (int i = 0; i < n; ++i) {
                 if (!list_.selected(i)) continue;
-                std::int32_t rec = list_.line(i).obj.rec;
-                bool exst = false;
-                bool fileEnd = false;
-                FixtSelect(isam::RcRtn, lineText(i).substr(0, PrintKeyLen), rec, exst, fileEnd);
-                if (exst) DoThePrint(i + 1, n);
+                if (source_->find(list_.line(i).obj.rec)) DoThePrint(i + 1, n);
             }
         }
         StopPrint();
@@ -156,43 +168,31 @@ void TERegFormDlg::ERegFrameDlgprintbtnClick() {
 // ---- adding, changing, deleting ----------------------------------------------------------
 
 void TERegFormDlg::EditEntry(bool add) {
-    bool exists = false;
     int ix = -1;
     std::int32_t rec = 0;
     if (add) {
-        if (CheckBeforeAdding()) {
+        if (!source_->startNew()) {
             text::Beep();
             setStatusText(text::Utf8ToAnsi("maxantalet uppnått kan ej addera registerpost!"));
             return;
         }
-        exists = true;
     } else {
-        ix = multi ? list_.firstSelected() : list_.itemIndex();
-        if (ix >= 0) {
-            rec = list_.line(ix).obj.rec;
-            bool fileEnd = false;
-            FixtSelect(isam::RcRtn, lineText(ix), rec, exists, fileEnd);
+        ix = multi_ ? list_.firstSelected() : list_.itemIndex();
+        if (ix >= 0) rec = list_.line(ix).obj.rec;
+    }
+    if ((add || (ix >= 0 && source_->find(rec))) && dialog_(this, add)) {
+        if (add ? source_->add(rec) : source_->put(rec)) {
+            if (!add) list_.remove(ix);
+            const int n = list_.add(source_->line(), rec);
+            list_.setItemIndex(n);
+            if (add)
+                list_.selectOnly(n);
+            else
+                list_.setSelected(n, true);
         }
     }
-    if (exists) DoTheDialog(add, ix, rec);
     showList();
     showLastMessage();
-}
-
-void TERegFormDlg::DoTheDialogJob1(bool add, std::int32_t rec) {
-    if (!add) DelRecSelect(isam::RcRtn, "", rec, false);
-}
-
-void TERegFormDlg::DoTheDialogJob2(bool add, int ix, int ret, std::int32_t& rec) {
-    if (!add || ret == Ok) AddRecSelect(add, rec);
-    if (ret != Ok) return;
-    if (!add) list_.remove(ix);
-    const int n = list_.add(FormRegStr(), rec);
-    list_.setItemIndex(n);
-    if (add)
-        list_.selectOnly(n);
-    else
-        list_.setSelected(n, true);
 }
 
 int TERegFormDlg::EraseEntry() {
@@ -200,17 +200,12 @@ int TERegFormDlg::EraseEntry() {
     if (list_.selectedCount() > 0) {
         for (int i = 0; i < list_.count(); ++i) {
             if (!list_.selected(i)) continue;
-            std::int32_t rec = list_.line(i).obj.rec;
-            bool exst = false;
-            bool fileEnd = false;
-            FixtSelect(isam::RcRtn, lineText(i), rec, exst, fileEnd);
-            if (exst && CheckBeforeDeleting()) {
-                DelRecSelect(isam::RcRtn, "", rec, true);
-                result = isam::IsamSucceeded ? 1 : 0;
-                // A subclass may keep a record it was asked to delete (an
+            const std::int32_t rec = list_.line(i).obj.rec;
+            if (source_->find(rec)) {
+                result = source_->remove(rec) ? 1 : 0;
+                // A source may keep a record it was asked to delete (an
                 // account that still carries amounts): its line stays.
-                FixtSelect(isam::RcRtn, "", rec, exst, fileEnd);
-                if (exst) list_.setSelected(i, false);
+                if (source_->find(rec)) list_.setSelected(i, false);
             } else {
                 list_.setSelected(i, false);
             }
@@ -246,20 +241,14 @@ void TERegFormDlg::StopPrint() {
     if (ListPrinter* printer = ActiveListPrinter()) printer->prexit();
 }
 
-std::string TERegFormDlg::FormPrintStr() { return FormRegStr(); }
-
 void TERegFormDlg::DoThePrint(int i, int n) {
     ListPrinter* printer = ActiveListPrinter();
     if (printer == nullptr) return;
-    const std::string line = FormPrintStr();
+    const std::string line = source_->line();
     printer->prcount(i, n);
     printer->prlines("", 1);
     printer->prtab(PrintTab);
     printer->prwriteln(line);
 }
-
-bool TERegFormDlg::CheckBeforeAdding() { return true; }
-
-bool TERegFormDlg::CheckBeforeDeleting() { return true; }
 
 }  // namespace registers

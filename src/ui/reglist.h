@@ -1,8 +1,9 @@
 // The lines of a register window without the widget: a list sorted by line
 // text in which each line carries the record number of its record (Ttherec),
 // a selection of any number of lines, and the item index. The register
-// window keeps its list box in step with this list; the rules of adding,
-// changing, deleting and printing work on it.
+// window shows it through a list model and sets the view's selection from
+// it after every change; the rules of adding, changing, deleting and
+// printing work on it.
 #pragma once
 
 #include <cstdint>

@@ -21,7 +21,7 @@
 #include "platform/qt/singleinstance.h"
 #include "platform/qt/termination.h"
 #include "text/codepage.h"
-#include "text/fake_services.h"
+#include "support/fakeservices.h"
 #include "text/messages.h"
 
 namespace qt = platform::qt;

@@ -20,7 +20,7 @@
 #include "app/edirform.h"
 #include "ui/getlong.h"
 #include "app/memoryreport.h"
-#include "text/fake_services.h"
+#include "support/fakeservices.h"
 #include "text/messages.h"
 #include "text/tider.h"
 

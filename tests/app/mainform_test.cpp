@@ -35,7 +35,7 @@
 #include "progress/counters.h"
 #include "ui/linklabel.h"
 #include "text/codepage.h"
-#include "text/fake_services.h"
+#include "support/fakeservices.h"
 #include "text/messages.h"
 
 using namespace frame;

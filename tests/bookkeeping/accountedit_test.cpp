@@ -8,6 +8,8 @@
 #include "bookkeeping/accountedit.h"
 #include "bookkeeping/bfdata.h"
 #include "bookkeeping/bftestsupport.h"
+#include "recordstore/efiler.h"
+#include "text/messages.h"
 
 namespace {
 
@@ -108,35 +110,27 @@ Totals Now() {
     return t;
 }
 
-// Adds an account the way the register does around an accepted dialog.
+// Adds an account as the register and the command line do: one change,
+// committed.
 std::int32_t RegisterAdd(const char* bet, double opening) {
-    bf::KontoClear();
-    bf::AccountRegisterEdit edit(true);
+    bf::AccountChange change;
     bf::Konto.Bet = bet;
     bf::DoubleToReal48(opening, bf::Konto.inSaldo);
-    edit.dialogClosed(true);
-    std::int32_t rec = 0;
-    EXPECT_TRUE(bf::KontoAddPut(true, rec));
-    EXPECT_TRUE(edit.finish(true, rec));
-    return rec;
+    EXPECT_TRUE(change.commit()) << text::LastMessage();
+    return change.rec();
 }
 
-// Changes an account's opening balance (and number) as the register does;
-// a cancelled dialog puts the account back as it was.
+// Changes an account's opening balance (and number); a cancelled change is
+// rolled back.
 void RegisterChange(std::int32_t rec, const char* newBet, double opening, bool accepted) {
-    std::int32_t rc = rec;
-    bool exst = false, fileEnd = false;
-    bf::KontoSelect(isam::RcRtn, "", rc, exst, fileEnd);
-    ASSERT_TRUE(exst);
-    const bf::KontoRec kept = bf::Konto;
-    ASSERT_TRUE(bf::KontoDelete(isam::RcRtn, "", rc, false));
-    bf::AccountRegisterEdit edit(false);
+    bf::AccountChange change(rec);
+    ASSERT_TRUE(change.found());
     bf::Konto.Bet = newBet;
     bf::DoubleToReal48(opening, bf::Konto.inSaldo);
-    if (!accepted) bf::Konto = kept;
-    edit.dialogClosed(accepted);
-    ASSERT_TRUE(bf::KontoAddPut(false, rc));
-    ASSERT_TRUE(edit.finish(accepted, rc));
+    if (accepted)
+        ASSERT_TRUE(change.commit()) << text::LastMessage();
+    else
+        change.rollback();
 }
 
 TEST_F(AccountEditTest, OpeningBalancesFollowAddChangeAndCancel) {
@@ -179,10 +173,11 @@ TEST_F(AccountEditTest, OpeningBalancesFollowAddChangeAndCancel) {
 
 TEST_F(AccountEditTest, CancelledAdditionLeavesTotalsAndFile) {
     const Totals start = Now();
-    bf::KontoClear();
-    bf::AccountRegisterEdit edit(true);
-    edit.dialogClosed(false);
-    EXPECT_TRUE(edit.finish(false, 0));
+    bf::AccountChange edit;
+    bf::Konto.Bet = "1910";
+    bf::DoubleToReal48(70, bf::Konto.inSaldo);
+    edit.rollback();
+    EXPECT_EQ(bf::Konto.Bet.str(), "");
     EXPECT_EQ(Now().all, start.all);
     EXPECT_EQ(isam::UsedRecs(bf::KontoFile), 0);
 }
@@ -197,6 +192,74 @@ TEST_F(AccountEditTest, ChangedClosingBalanceKeepsDebitAndCredit) {
     ASSERT_TRUE(FindAccount("1910"));
     EXPECT_EQ(bf::Amount(bf::Konto.utSaldo), 200 + 30 - 10);
     EXPECT_EQ(bf::Amount(bf::Konto.debet), 30);
+}
+
+// While an account is being changed (its dialog open, its options being
+// applied) nothing is written: a stop then finds the account by its key, as
+// it was, and the totals without a hole.
+TEST_F(AccountEditTest, AnAccountBeingChangedStaysFindable) {
+    const std::int32_t rec = RegisterAdd("1910", 100);
+    const Totals start = Now();
+    bf::AccountChange change(rec);
+    ASSERT_TRUE(change.found());
+    bf::Konto.Bet = "1920";
+    bf::DoubleToReal48(500, bf::Konto.inSaldo);
+    std::int32_t found = 0;
+    isam::FindKey(bf::KontoFile, bf::IndexNr, found, "1910");
+    EXPECT_TRUE(isam::IsamSucceeded);
+    EXPECT_EQ(found, rec);
+    EXPECT_EQ(Now().all, start.all);
+    ASSERT_TRUE(change.commit());
+    isam::FindKey(bf::KontoFile, bf::IndexNr, found, "1910");
+    EXPECT_FALSE(isam::IsamSucceeded);  // renumbered: the old key went after the new one came
+    isam::FindKey(bf::KontoFile, bf::IndexNr, found, "1920");
+    EXPECT_TRUE(isam::IsamSucceeded);
+    EXPECT_EQ(found, rec);
+    EXPECT_DOUBLE_EQ(Now().all - start.all, 400);
+}
+
+TEST_F(AccountEditTest, RefusedCommitsStoreNothing) {
+    const std::int32_t kassa = RegisterAdd("1910", 100);
+    RegisterAdd("2440", -40);
+    const struct {
+        const char* what;
+        std::int32_t rec;  // 0: adding
+        const char* bet;
+        std::string message;
+    } cases[] = {
+        {"a new account with a number in use", 0, "2440",
+         Ansi("Kontobeteckningen finns redan registrerad. \"2440\" Måste vara unik.")},
+        {"renumbered onto another account", kassa, "2440",
+         Ansi("Kontobeteckningen finns redan registrerad. \"2440\" Måste vara unik.")},
+        {"a record that is not there", 9, "3010", "kontot finns inte i databasen"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Totals start = Now();
+        const std::int32_t used = isam::UsedRecs(bf::KontoFile);
+        std::int32_t rec = c.rec;
+        if (c.rec == 0) bf::KontoClear();
+        bf::Konto.Bet = c.bet;
+        bf::DoubleToReal48(1000, bf::Konto.inSaldo);
+        EXPECT_FALSE(bf::CommitAccount(rec));
+        EXPECT_EQ(text::LastMessage(), c.message);
+        EXPECT_EQ(bf::Konto.Bet.str(), c.bet);  // the buffer as given
+        EXPECT_EQ(Now().all, start.all);
+        EXPECT_EQ(isam::UsedRecs(bf::KontoFile), used);
+    }
+    ASSERT_TRUE(FindAccount("1910"));
+    EXPECT_EQ(bf::Amount(bf::Konto.inSaldo), 100);
+}
+
+TEST_F(AccountEditTest, AFullChartTakesNoFurtherAccount) {
+    for (int i = 1; i <= bf::MaxAccountsBeforeAdd; ++i) AddAccount(bf::AccountBet(i), "K", 0);
+    EXPECT_TRUE(bf::RoomForAnotherAccount());  // 253 in use: one more may come
+    RegisterAdd("5000", 0);
+    EXPECT_FALSE(bf::RoomForAnotherAccount());
+    bf::AccountChange change;
+    bf::Konto.Bet = "5001";
+    EXPECT_FALSE(change.commit());
+    EXPECT_EQ(text::LastMessage(), bf::ChartFullText());
 }
 
 }  // namespace

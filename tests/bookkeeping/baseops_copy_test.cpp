@@ -17,6 +17,7 @@ namespace fs = std::filesystem;
 using bftest::Ansi;
 using bftest::FileNamesIn;
 using bftest::ReadBytes;
+using testfakes::WriteBytes;
 
 // Progress windows that only remember their lines.
 class RecordingCounters : public settings::CounterWindowFactory {
@@ -33,8 +34,6 @@ public:
         return w;
     }
 };
-
-void WriteFile(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 
 class CopyingBases : public bftest::BasesFixture {
 protected:
@@ -142,8 +141,8 @@ TEST_F(CopyingBases, ABackupToAnEmptyFolderHoldsTheBaseFileAndTheFiveFilesOfTheB
 TEST_F(CopyingBases, ABackupTakesLabelGiroAndTemplateFilesWhateverTheCaseOfTheirNames) {
     MakeNumberedBases(1);
     const std::vector<std::string> extra{"LON.VER", "etikett.dat", "Etikett.IX", "giroP.DAT", "GIROB.ix"};
-    for (const std::string& f : extra) WriteFile(DataPath(f), "inneh\xE5ll " + f);
-    WriteFile(DataPath("annat.txt"), "tas inte med");
+    for (const std::string& f : extra) WriteBytes(DataPath(f), "inneh\xE5ll " + f);
+    WriteBytes(DataPath("annat.txt"), "tas inte med");
     bftest::TempDir target;
     ASSERT_TRUE(Backup(target.str() + "/"));  // one trailing slash is dropped
 
@@ -228,7 +227,7 @@ TEST_F(CopyingBases, AFailedBackupLeavesTheEarlierBackupAsItWas) {
 
 TEST_F(CopyingBases, AJournalLeftBesideACopiedFileIsRemoved) {
     MakeNumberedBases(3);
-    WriteFile(DataPath("Konto04.DIA"), std::string(200, '\x55'));  // from a base 4 of long ago
+    WriteBytes(DataPath("Konto04.DIA"), std::string(200, '\x55'));  // from a base 4 of long ago
     ASSERT_TRUE(bf::CopyBase(true));
     EXPECT_EQ(bf::CurrentBase(), 4);
     EXPECT_TRUE(bf::BaseOpen);
@@ -246,7 +245,7 @@ TEST_F(CopyingBases, CopyOneFileSkipsAMissingSourceAndCopiesBytesExactly) {
 
     std::string big(100000, '\0');
     for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 + 3);
-    WriteFile(DataPath("stor.bin"), big);
+    WriteBytes(DataPath("stor.bin"), big);
     settings::OpenFrameCounter(3, "kopierar");
     const bf::FileCopy copied = bf::CopyOneFile(dir.str(), "stor.bin", target.str(), "stor.tmp", "stor.bin");
     settings::CloseCounter();
@@ -260,8 +259,8 @@ TEST_F(CopyingBases, CopyOneFileSkipsAMissingSourceAndCopiesBytesExactly) {
 }
 
 TEST_F(CopyingBases, FilesAreFoundWhateverTheCaseOfTheirNames) {
-    WriteFile(DataPath("KONTO05.dat"), "x");
-    WriteFile(DataPath("Konto06.DAT"), "y");
+    WriteBytes(DataPath("KONTO05.dat"), "x");
+    WriteBytes(DataPath("Konto06.DAT"), "y");
     EXPECT_EQ(bf::FindFileNoCase(dir.str(), "Konto05.DAT"), "KONTO05.dat");
     EXPECT_EQ(bf::FindFileNoCase(dir.str(), "konto06.dat"), "Konto06.DAT");
     EXPECT_EQ(bf::FindFileNoCase(dir.str(), "Konto07.DAT"), "");

@@ -111,7 +111,7 @@ TEST_P(DeletingABase, LeavesTheRightBaseOpenAndTheRightFiles) {
     const DeleteCase& c = GetParam();
     MakeBases({names[0], names[1], names[2]});
     bf::SelectBase(c.current);
-    presenter.answer = c.answer;
+    presenter.questionAnswer = c.answer;
 
     const bf::BaseOpResult result = bf::DeleteBase(c.deleted);
 

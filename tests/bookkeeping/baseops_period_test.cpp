@@ -87,7 +87,7 @@ TEST_F(PeriodReset, TheResetSurvivesClosingAndOpeningTheBase) {
 }
 
 TEST_F(PeriodReset, AnsweringNoChangesNothing) {
-    presenter.answer = platform::BoxNo;
+    presenter.questionAnswer = platform::BoxNo;
     const bf::TBfInfoRec before = bf::BfInfo;
     EXPECT_EQ(bf::ResetBase(), bf::BaseOpResult::Declined);
     EXPECT_EQ(VouchersInUse(), 3);
@@ -118,7 +118,7 @@ struct InitCase {
 
 class InitialisingTheBaseFile : public bftest::StoreFixture, public ::testing::WithParamInterface<InitCase> {
 protected:
-    bftest::AnsweringPresenter presenter;
+    testfakes::RecordingPresenter presenter{platform::BoxYes};
     platform::ScopedService<platform::MessagePresenter> guard{platform::services().presenter, &presenter};
 };
 
@@ -133,7 +133,7 @@ TEST_P(InitialisingTheBaseFile, AsksWhenBasesMayBeLost) {
         EXPECT_FALSE(bf::OpenBaseFile());
     }
     presenter.boxes.clear();
-    presenter.answer = c.answer;
+    presenter.questionAnswer = c.answer;
     const auto sizeBefore = fs::exists(dat) ? fs::file_size(dat) : 0;
 
     const bf::BaseOpResult result = bf::InitBaseFile();

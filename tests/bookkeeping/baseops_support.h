@@ -1,5 +1,4 @@
-// Shared pieces of the base-operation tests: a presenter that answers
-// questions as told and remembers every box, and a fixture with a base file
+// Shared pieces of the base-operation tests: a fixture with a base file
 // in a temporary data directory on which bases, accounts and vouchers are
 // made through the bookkeeping's own operations.
 #pragma once
@@ -24,31 +23,7 @@
 
 namespace bftest {
 
-struct ShownBox {
-    int boxClass;
-    std::string text;  // UTF-8
-};
-
-// Answers every question with `answer` and remembers the boxes.
-class AnsweringPresenter : public platform::MessagePresenter {
-public:
-    int answer = platform::BoxYes;
-    std::vector<ShownBox> boxes;
-    int show(int boxClass, const std::string&, const std::string& textUtf8) override {
-        boxes.push_back({boxClass, textUtf8});
-        return boxClass == platform::ClassQuestion ? answer : platform::BoxOk;
-    }
-    int questions() const {
-        int n = 0;
-        for (const ShownBox& b : boxes) n += b.boxClass == platform::ClassQuestion;
-        return n;
-    }
-};
-
-inline std::string ReadBytes(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using testfakes::ReadBytes;
 
 inline std::set<std::string> FileNamesIn(const std::filesystem::path& folder) {
     std::set<std::string> names;
@@ -108,7 +83,8 @@ protected:
 
     std::filesystem::path DataPath(const std::string& name) const { return std::filesystem::path(dir.str()) / name; }
 
-    AnsweringPresenter presenter;
+    // Answers every question Yes unless a test says otherwise.
+    testfakes::RecordingPresenter presenter{platform::BoxYes};
     platform::ScopedService<platform::MessagePresenter> presenterGuard{platform::services().presenter, &presenter};
 };
 

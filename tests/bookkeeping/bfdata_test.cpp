@@ -19,16 +19,6 @@ namespace {
 using bf::Amount;
 using bftest::Ansi;
 
-// Remembers every message box instead of showing it.
-class RecordingPresenter : public platform::MessagePresenter {
-public:
-    std::vector<std::string> texts;
-    int show(int, const std::string&, const std::string& textUtf8) override {
-        texts.push_back(textUtf8);
-        return platform::BoxOk;
-    }
-};
-
 class BaseFile : public bftest::StoreFixture {};
 
 TEST_F(BaseFile, AMissingBaseFileLeavesTheProgramWithoutFiles) {
@@ -45,12 +35,12 @@ TEST_F(BaseFile, ABaseFileOfTheWrongSizeIsRefusedAndLeftAsItWas) {
     std::ofstream(dat, std::ios::app | std::ios::binary) << "xyz";
     const auto size = std::filesystem::file_size(dat);
 
-    RecordingPresenter presenter;
+    testfakes::RecordingPresenter presenter;
     platform::ScopedService<platform::MessagePresenter> guard(platform::services().presenter, &presenter);
     EXPECT_FALSE(bf::OpenBaseFile());
     EXPECT_FALSE(bf::BaseFileOpen);
-    ASSERT_EQ(presenter.texts.size(), 1u);
-    EXPECT_EQ(presenter.texts[0], "versionskonflikt: datafilerna ej för denna version eller skadade!");
+    ASSERT_EQ(presenter.boxes.size(), 1u);
+    EXPECT_EQ(presenter.boxes[0].text, "versionskonflikt: datafilerna ej för denna version eller skadade!");
     EXPECT_EQ(std::filesystem::file_size(dat), size);
 }
 

@@ -1,7 +1,7 @@
-// Shared pieces of the bookkeeping tests: a settable clock, a temporary data
-// directory, and a fixture that starts the record store in such a directory
-// with the base file and one open base made through the bookkeeping's own
-// operations.
+// Shared pieces of the bookkeeping tests: the settable clock and temporary
+// folder of tests/support, and a fixture that starts the record store in
+// such a folder with the base file and one open base made through the
+// bookkeeping's own operations.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,44 +16,14 @@
 #include "config/glodefs.h"
 #include "platform/services.h"
 #include "recordstore/efiler.h"
+#include "support/fakeservices.h"
+#include "support/tempdir.h"
 #include "text/codepage.h"
 
 namespace bftest {
 
-// A clock that tells the time it is given.
-class FakeClock : public platform::Clock {
-public:
-    platform::LocalDateTime at;
-    FakeClock() { set(2024, 3, 15); }
-    void set(int year, int month, int day) {
-        at.year = year;
-        at.month = month;
-        at.day = day;
-        at.hour = 12;
-    }
-    platform::LocalDateTime now() const override { return at; }
-};
-
-// A fresh folder under the test temporary folder, removed at the end.
-class TempDir {
-public:
-    TempDir() {
-        const std::filesystem::path base = std::filesystem::temp_directory_path();
-        for (int i = 0;; ++i) {
-            path_ = base / ("bfbook-" + std::to_string(::getpid()) + "-" + std::to_string(i));
-            std::error_code ec;
-            if (std::filesystem::create_directory(path_, ec)) break;
-        }
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string str() const { return path_.string(); }
-
-private:
-    std::filesystem::path path_;
-};
+using testfakes::FakeClock;
+using testfakes::TempDir;
 
 // Windows-1252 text from UTF-8 source text.
 inline std::string Ansi(const char* utf8) { return text::Utf8ToAnsi(utf8); }

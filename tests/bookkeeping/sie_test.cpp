@@ -351,7 +351,7 @@ TEST_F(Sie, AnsweringNoCreatesNothing) {
     Write("in.se", OddFile());
     Settle();
     const auto before = Snapshot();
-    presenter.answer = platform::BoxNo;
+    presenter.questionAnswer = platform::BoxNo;
     EXPECT_EQ(bf::ImportSie(Path("in.se")), bf::SieImportResult::Declined);
     EXPECT_EQ(bf::CurrentBase(), 1);
     bf::CloseBase();

@@ -21,6 +21,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "support/tempdir.h"
 #include "toolrun.h"
 
 namespace bkclitest {
@@ -70,18 +71,10 @@ struct HandBook {
 class BookkeepingCli : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "bkcli-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
         data = root / "data";
         fs::create_directories(data);
         ASSERT_NE(std::getenv("BFTULO_BIN"), nullptr);
     }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
-
     // Runs the tool on the test's data directory (unless args name another).
     ToolRun Run(std::vector<std::string> args, bool onData = true) const {
         if (onData) args.insert(args.begin(), {"--data-dir", data.string()});
@@ -169,7 +162,8 @@ protected:
         for (const char* bet : {"2440", "3010", "4010", "5010"}) book.accounts[bet].in = 0;
     }
 
-    fs::path root;
+    testfakes::TempDir folder{"bkcli"};
+    const fs::path root = folder.path();
     fs::path data;
 };
 

@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "support/tempdir.h"
 #include "toolrun.h"
 
 namespace {
@@ -24,15 +25,6 @@ using clitest::ToolRun;
 
 class ConfigCli : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "cli-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
 
     ToolRun runTool(const std::vector<std::string>& args) const { return clitest::RunTool(root, args); }
 
@@ -47,7 +39,8 @@ protected:
 
     fs::path configFile() const { return root / ".config" / "BFTULOW64" / "BFTULOW64.P64"; }
 
-    fs::path root;
+    testfakes::TempDir folder{"cli"};
+    const fs::path root = folder.path();
 };
 
 TEST_F(ConfigCli, ToolIsThere) { ASSERT_NE(std::getenv("BFTULO_BIN"), nullptr); }

@@ -19,6 +19,7 @@
 #include <QJsonObject>
 
 #include "support/siereader.h"
+#include "support/tempdir.h"
 #include "toolrun.h"
 
 namespace {
@@ -29,18 +30,10 @@ using clitest::ToolRun;
 class SieCli : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "siecli-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
         fs::create_directories(root / "data");
         fs::create_directories(root / "other");
         ASSERT_NE(std::getenv("BFTULO_BIN"), nullptr);
     }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
-
     ToolRun Run(const std::string& folder, std::vector<std::string> args) const {
         args.insert(args.begin(), {"--data-dir", (root / folder).string()});
         return clitest::RunTool(root, args);
@@ -89,7 +82,8 @@ protected:
         Ok("data", {"voucher", "post", "--text", "Hyra", "5010:+:4500", "1930:-:4500"});
     }
 
-    fs::path root;
+    testfakes::TempDir folder{"siecli"};
+    const fs::path root = folder.path();
 };
 
 TEST_F(SieCli, ExportReadBackAndImportIntoAnEmptyFolderGiveTheSameBooks) {

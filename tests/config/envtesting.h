@@ -1,6 +1,6 @@
 // Support for the configuration tests: a temporary home folder per test
 // (HOME, XDG_CONFIG_HOME and the working directory point into it and are put
-// back afterwards), a message presenter that records every box, a fake
+// back afterwards), the recording message presenter, a fake
 // printer service, and readers of the raw bytes of the configuration file.
 #pragma once
 
@@ -24,6 +24,8 @@
 #include "config/printerenv.h"
 #include "platform/printer.h"
 #include "platform/services.h"
+#include "support/fakeservices.h"
+#include "support/tempdir.h"
 #include "text/messages.h"
 
 namespace envtesting {
@@ -53,7 +55,7 @@ private:
 class TempHome {
 public:
     TempHome()
-        : root_(makeRoot()),
+        : root_(folder_.path()),
           home_("HOME", root_.string()),
           config_("XDG_CONFIG_HOME", (root_ / ".config").string()),
           documents_("XDG_DOCUMENTS_DIR", (root_ / "Documents").string()),
@@ -64,7 +66,6 @@ public:
     ~TempHome() {
         std::error_code ec;
         fs::current_path(oldCwd_, ec);
-        fs::remove_all(root_, ec);
     }
     TempHome(const TempHome&) = delete;
     TempHome& operator=(const TempHome&) = delete;
@@ -77,31 +78,12 @@ public:
     fs::path textFolder() const { return root_ / "Documents" / "BFTULOW64" / "text"; }
 
 private:
-    static fs::path makeRoot() {
-        std::string pattern = (fs::temp_directory_path() / "glodefs-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        return fs::path(pattern);
-    }
+    testfakes::TempDir folder_{"glodefs"};
     fs::path root_;
     ScopedEnv home_;
     ScopedEnv config_;
     ScopedEnv documents_;
     fs::path oldCwd_;
-};
-
-struct Box {
-    int boxClass;
-    std::string caption;
-    std::string text;  // UTF-8
-};
-
-class RecordingPresenter : public platform::MessagePresenter {
-public:
-    int show(int boxClass, const std::string& caption, const std::string& text) override {
-        boxes.push_back({boxClass, caption, text});
-        return boxClass == platform::ClassQuestion ? platform::BoxNo : platform::BoxOk;
-    }
-    std::vector<Box> boxes;
 };
 
 // Printers by name; the default is the first one unless there are none.
@@ -148,7 +130,7 @@ protected:
         frame::ResetThePrinter();
     }
     TempHome home;
-    RecordingPresenter boxes;
+    testfakes::RecordingPresenter boxes{platform::BoxNo};  // declines every question
     platform::ScopedService<platform::MessagePresenter> presenter{platform::services().presenter, &boxes};
 };
 

@@ -18,6 +18,8 @@
 
 #include "platform/services.h"
 #include "progress/counters.h"
+#include "support/fakeservices.h"
+#include "support/tempdir.h"
 #include "text/messages.h"
 
 namespace {
@@ -25,31 +27,16 @@ namespace {
 namespace fs = std::filesystem;
 using namespace reports;
 
-class FixedClock : public platform::Clock {
-public:
-    platform::LocalDateTime now() const override { return {2024, 3, 15, 10, 30, 0, 5}; }
-};
-
 class IxportTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "ixportXXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
+    void SetUp() override { clock.set(2024, 3, 15, 10, 30, 0, 5); }
     void TearDown() override {
         if (IxportIsOpen()) IxportClose();
-        fs::remove_all(dir);
     }
     std::string path(const std::string& name) const { return (dir / name).string(); }
 
-    void writeRaw(const std::string& name, const std::string& bytes) const {
-        std::ofstream(path(name), std::ios::binary) << bytes;
-    }
-    std::string readRaw(const std::string& name) const {
-        std::ifstream in(path(name), std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    void writeRaw(const std::string& name, const std::string& bytes) const { testfakes::WriteBytes(path(name), bytes); }
+    std::string readRaw(const std::string& name) const { return testfakes::ReadBytes(path(name)); }
     // Every line of a file as IxportReadLn gives them.
     std::vector<std::string> readAll(const std::string& name) const {
         std::vector<std::string> lines;
@@ -61,8 +48,9 @@ protected:
         return lines;
     }
 
-    fs::path dir;
-    FixedClock clock;
+    testfakes::TempDir folder{"ixport"};
+    const fs::path dir = folder.path();
+    testfakes::FakeClock clock;
     platform::ScopedService<platform::Clock> useClock{platform::services().clock, &clock};
 };
 

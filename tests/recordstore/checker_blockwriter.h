@@ -1,7 +1,9 @@
 // Test-side writer of file blocks: lays out a data file, an index file and a
 // journal byte by byte from a plain description, independently of the engine,
 // so that tests can build sound blocks and damage them on purpose. Every
-// header field is written as given, also when it is impossible.
+// header field is written as given, also when it is impossible. The layouts
+// are those described at the top of recordstore/btbase.h; the constants are
+// repeated here only so that the writer does not depend on the engine.
 #pragma once
 
 #include <unistd.h>
@@ -17,6 +19,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "support/tempdir.h"
 
 namespace blockwriter {
 
@@ -219,43 +223,17 @@ struct BlockModel {
     std::optional<std::string> journal = std::string(1, '\0');  // a clean journal
 };
 
-inline void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + path.string());
-}
-
-inline std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using testfakes::ReadBytes;
+using testfakes::WriteBytes;
 
 // Writes base.DAT, base.IX (when the block has indexes) and base.DIA (when
 // the model has a journal).
 inline void WriteBlock(const std::filesystem::path& base, const BlockModel& m) {
-    WriteFile(base.string() + ".DAT", DataFileBytes(m.data));
-    if (!m.indexes.empty()) WriteFile(base.string() + ".IX", IndexFileBytes(m.indexes));
-    if (m.journal) WriteFile(base.string() + ".DIA", *m.journal);
+    WriteBytes(base.string() + ".DAT", DataFileBytes(m.data));
+    if (!m.indexes.empty()) WriteBytes(base.string() + ".IX", IndexFileBytes(m.indexes));
+    if (m.journal) WriteBytes(base.string() + ".DIA", *m.journal);
 }
 
-// A folder of its own under the temporary folder, removed again at the end.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "blockXXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+using testfakes::TempDir;
 
 }  // namespace blockwriter

@@ -31,9 +31,9 @@ void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
 PageSpec& AccountPage(BlockModel& m, std::int32_t page) { return m.indexes[0].pages.at(page); }
 PageSpec& GroupPage(BlockModel& m, std::int32_t page) { return m.indexes[1].pages.at(page); }
 
-void Append(const fs::path& file, const std::string& bytes) { WriteFile(file, ReadFile(file) + bytes); }
+void Append(const fs::path& file, const std::string& bytes) { WriteBytes(file, ReadBytes(file) + bytes); }
 void CutTo(const fs::path& file, std::uintmax_t size) { fs::resize_file(file, size); }
-void ZeroFill(const fs::path& file) { WriteFile(file, std::string(fs::file_size(file), '\0')); }
+void ZeroFill(const fs::path& file) { WriteBytes(file, std::string(fs::file_size(file), '\0')); }
 fs::path With(const fs::path& base, const char* ext) { return base.string() + ext; }
 
 // A chain of pages with one item each, `levels` deep: a balanced binary tree.

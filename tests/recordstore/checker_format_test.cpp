@@ -57,9 +57,9 @@ TEST(CheckerNames, DerivesTheThreeFileNamesOfABlock) {
 TEST(CheckerNames, ChecksABlockWhoseIndexFileHasItsOwnName) {
     TempDir dir;
     const BlockModel m = SoundBlock();
-    WriteFile(dir.path() / "Daten.DAT", DataFileBytes(m.data));
-    WriteFile(dir.path() / "Daten.DIA", *m.journal);
-    WriteFile(dir.path() / "Nycklar.IX", IndexFileBytes(m.indexes));
+    WriteBytes(dir.path() / "Daten.DAT", DataFileBytes(m.data));
+    WriteBytes(dir.path() / "Daten.DIA", *m.journal);
+    WriteBytes(dir.path() / "Nycklar.IX", IndexFileBytes(m.indexes));
     const isam::CheckReport r = isam::CheckFileBlock(InDir(dir.path(), "Daten;Nycklar"));
     EXPECT_TRUE(r.ok()) << Describe(r);
     EXPECT_EQ(r.totalEntries(), 2 * (kSoundSlots - 3));
@@ -141,7 +141,7 @@ TEST(CheckerHeaders, EverySignificantHeaderByteIsChecked) {
             WriteBlock(base, m);
             std::string damaged = *s.bytes;
             damaged[static_cast<std::size_t>(offset)] = '\xFF';
-            WriteFile(base.string() + s.ext, damaged);
+            WriteBytes(base.string() + s.ext, damaged);
             const isam::CheckReport r = isam::CheckFileBlock(base.string());
             EXPECT_EQ(r.ok(), s.insignificant.count(offset) == 1) << Describe(r);
         }

@@ -7,27 +7,19 @@
 #include "text/messages.h"
 
 #include "storetest.h"
+#include "support/fakeservices.h"
 
 using namespace isam;
 using namespace storetest;
 
 namespace {
 
-class RecordingPresenter : public platform::MessagePresenter {
-public:
-    int show(int boxClass, const std::string& caption, const std::string& text) override {
-        shown.push_back({boxClass, text});
-        return platform::BoxOk;
-    }
-    std::vector<std::pair<int, std::string>> shown;
-};
-
 class StartTest : public ::testing::Test {
 protected:
     void TearDown() override {
         if (IsamInitialized()) ExitIsam();
     }
-    RecordingPresenter presenter_;
+    testfakes::RecordingPresenter presenter_;
     platform::ScopedService<platform::MessagePresenter> installed_{platform::services().presenter, &presenter_};
 };
 
@@ -49,7 +41,7 @@ TEST_F(StartTest, AnArgumentHoldingNetSelectsTheNetworkMode) {
         EXPECT_EQ(WorkstationLimit(), c.mode == NetworkMode ? NetworkWorkstationLimit : 0);
         ExitIsam();
     }
-    EXPECT_TRUE(presenter_.shown.empty());
+    EXPECT_TRUE(presenter_.boxes.empty());
 }
 
 TEST_F(StartTest, AFailedStartIsReportedInTheMessageLineAndABox) {
@@ -60,8 +52,8 @@ TEST_F(StartTest, AFailedStartIsReportedInTheMessageLineAndABox) {
         "ckligt minne vid initiering av BTREE!eller, Fel n\xE4tverk.";
     EXPECT_EQ(text::LastMessage().substr(0, expectedStart.size()), expectedStart);
     EXPECT_EQ(text::LastMessage().size(), 160u);
-    ASSERT_EQ(presenter_.shown.size(), 1u);
-    EXPECT_EQ(presenter_.shown[0].first, platform::ClassInformation);
+    ASSERT_EQ(presenter_.boxes.size(), 1u);
+    EXPECT_EQ(presenter_.boxes[0].boxClass, platform::ClassInformation);
 }
 
 class LockTest : public EngineTest {

@@ -2,11 +2,13 @@
 // fixture, records and keys, and StoreView - a reader of the data and index
 // files that works from the bytes on disk alone (not through the engine), to
 // check the structure of every tree and free chain and to take a signature
-// of the bytes that matter.
+// of the bytes that matter. The file layouts it reads are described at the
+// top of recordstore/btbase.h.
 #pragma once
 
 #include "recordstore/efiler.h"
 #include "recordstore/faultfs.h"
+#include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 
@@ -18,18 +20,7 @@
 
 namespace storetest {
 
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
+using testfakes::TempDir;
 
 std::string ReadWholeFile(const std::string& path);
 void WriteWholeFile(const std::string& path, const std::string& bytes);

@@ -18,6 +18,7 @@
 #include "bookkeeping/records.h"
 #include "recordstore/checker.h"
 #include "recordstore/efiler.h"
+#include "support/tempdir.h"
 #include "text/codepage.h"
 
 namespace reliability {
@@ -32,13 +33,6 @@ std::string Bin() {
     const char* bin = std::getenv("BFTULO_BIN");
     if (bin == nullptr) throw std::runtime_error("BFTULO_BIN is not set");
     return bin;
-}
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 const char* ModeName(isam::CrashingFileSystem::Stop mode) {
@@ -150,22 +144,6 @@ std::string Shown(const std::string& value) { return value.empty() ? "<saknas>" 
 
 }  // namespace
 
-// ---- temporary folders -------------------------------------------------------------
-
-TempFolder::TempFolder(const std::string& prefix) {
-    const fs::path base = fs::temp_directory_path();
-    for (int i = 0;; ++i) {
-        path_ = base / (prefix + "-" + std::to_string(::getpid()) + "-" + std::to_string(i));
-        std::error_code ec;
-        if (fs::create_directory(path_, ec)) break;
-    }
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-}
-
 // ---- running the tool ------------------------------------------------------------------
 
 ToolResult RunTool(const RunSetup& setup, const std::vector<std::string>& args) {
@@ -216,9 +194,9 @@ ToolResult RunTool(const RunSetup& setup, const std::vector<std::string>& args) 
     }
     ToolResult result;
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = ReadFile(outFile);
-    result.err = ReadFile(errFile);
-    std::istringstream lines(ReadFile(report));
+    result.out = testfakes::ReadBytes(outFile);
+    result.err = testfakes::ReadBytes(errFile);
+    std::istringstream lines(testfakes::ReadBytes(report));
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind("ops ", 0) == 0) result.ops = std::stoull(line.substr(4));
         if (line.rfind("unflushed ", 0) == 0) result.unflushed.push_back(line.substr(10));

@@ -34,23 +34,14 @@
 #include <vector>
 
 #include "recordstore/crashfs.h"
+#include "support/tempdir.h"
 
 namespace reliability {
 
 namespace fs = std::filesystem;
 
 // A fresh folder under the test temporary folder, removed at the end.
-class TempFolder {
-public:
-    explicit TempFolder(const std::string& prefix);
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using TempFolder = testfakes::TempDir;
 
 // ---- running the tool -------------------------------------------------------
 

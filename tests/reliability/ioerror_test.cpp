@@ -25,14 +25,6 @@ namespace {
 
 constexpr std::uint64_t kReducedFaults = 40;  // faults tried per update path in the reduced run
 
-// Answers every question Yes, as a user who confirms.
-class YesPresenter : public platform::MessagePresenter {
-public:
-    int show(int boxClass, const std::string&, const std::string&) override {
-        return boxClass == platform::ClassQuestion ? platform::BoxYes : platform::BoxOk;
-    }
-};
-
 bool PostVoucher(const std::string& text, const std::string& debit, const std::string& credit, const char* amount) {
     bf::VoucherEntry entry;
     entry.setVoucherText(text);
@@ -143,7 +135,7 @@ protected:
     isam::ScopedFileSystem quickGuard_{quick_};
     TempFolder start_{"bfioerr-start"};
     TempFolder work_{"bfioerr-work"};
-    YesPresenter yes_;
+    testfakes::RecordingPresenter yes_{platform::BoxYes};  // a user who confirms every question
     platform::ScopedService<platform::MessagePresenter> boxes_{platform::services().presenter, &yes_};
 };
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "text/codepage.h"
-#include "text/fake_services.h"
+#include "support/fakeservices.h"
 #include "text/messages.h"
 
 using namespace text;

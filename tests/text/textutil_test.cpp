@@ -11,6 +11,8 @@
 
 #include "text/textutil.h"
 
+#include "support/tempdir.h"
+
 using namespace text;
 
 namespace {
@@ -181,8 +183,8 @@ TEST(ParseLongPrefix, TypedNumbers) {
 
 TEST(FileChecks, FilesAndFoldersAreToldApart) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / "bf_textutil_filechecks";
-    fs::remove_all(dir);
+    const testfakes::TempDir folder("filechecks");
+    const fs::path dir = folder.path();
     fs::create_directories(dir / "folder");
     std::ofstream(dir / "file.txt") << "x";
 
@@ -200,5 +202,4 @@ TEST(FileChecks, FilesAndFoldersAreToldApart) {
         EXPECT_EQ(FileExists(c.path.string()), c.file) << c.path;
         EXPECT_EQ(DirectoryExists(c.path.string()), c.folder) << c.path;
     }
-    fs::remove_all(dir);
 }

@@ -2,7 +2,7 @@
 // beep and the memory checks, all on the fake services.
 #include <gtest/gtest.h>
 
-#include "text/fake_services.h"
+#include "support/fakeservices.h"
 #include "text/messages.h"
 #include "text/tider.h"
 

@@ -157,7 +157,7 @@ void TInputIForm::PickGroup(int g) {
     {
         const GroupsShown shown(etSummaGrupp);
         registers::TKontoPick pick(this, text::Utf8ToAnsi("välj konto(n)"), g, true, true);
-        chosen = pick.OkExec();
+        chosen = pick.execute();
         for (int i = 0; chosen && pick.GetPickData(i) >= 0; ++i) bets.push_back(Konto.Bet.str());
     }
     // The new definition stays in the dialog until OK stores it.

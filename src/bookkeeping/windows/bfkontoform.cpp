@@ -53,7 +53,8 @@ void SetFieldColour(QWidget* w, bool editable) {
 
 }  // namespace
 
-TkontoDlg::TkontoDlg(QWidget* AOwner, bool add) : TEDialog(AOwner), adding(add), tmpKonto(Konto) {
+TkontoDlg::TkontoDlg(QWidget* AOwner, bool add)
+    : TEDialog(AOwner), adding(add), ownRec(add ? 0 : KontoState.rec), tmpKonto(Konto) {
     setObjectName("kontoDlg");
     setWindowTitle("konto");
 
@@ -174,9 +175,9 @@ void TkontoDlg::edbudgetChange() {
 
 void TkontoDlg::BitBtn1Click() {
     const std::int32_t v = AccountNumberValue(Ansi(kontonummer->cleanText()));
-    // A changed account keeps its number; the register has taken its key
-    // away, so the check does not meet the account itself.
-    if (const std::string clash = CheckAccountNumber(v); !clash.empty()) {
+    // A changed account keeps its number and its key: the check passes over
+    // the account itself.
+    if (const std::string clash = CheckAccountNumber(v, ownRec); !clash.empty()) {
         refuse(kontonummer, clash);
         return;
     }

@@ -17,7 +17,9 @@ namespace bf {
 class TkontoDlg : public registers::TEDialog {
     Q_OBJECT
 public:
-    // Init: takes a copy of the account buffer for Cancel.
+    // Init: takes a copy of the account buffer for Cancel. When changing,
+    // the buffer's record (KontoState.rec) is the account being changed:
+    // its own key is no clash at OK.
     TkontoDlg(QWidget* AOwner, bool add);
 
     QSpinBox* kontonummer = nullptr;
@@ -33,6 +35,7 @@ public:
     QPushButton* BitBtn2 = nullptr;  // avbryt
 
     bool adding;
+    std::int32_t ownRec;  // 0 when adding
     KontoRec tmpKonto;
 
     void BitBtn1Click();

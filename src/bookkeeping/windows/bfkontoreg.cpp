@@ -1,50 +1,44 @@
-// The account register: account lines, the account dialog, and the base
-// totals around it.
+// The account register: the account file as a record source, and the
+// account dialog.
 #include "bookkeeping/windows/bfkontoreg.h"
 
 #include "bookkeeping/accountedit.h"
 #include "bookkeeping/bfdata.h"
 #include "bookkeeping/windows/bfkontoform.h"
 #include "bookkeeping/windows/reglines.h"
+#include "ui/selectsource.h"
 
 namespace registers {
 
-TBfKontoRegForm::TBfKontoRegForm(QWidget* owner) : TERegFormDlg(owner) {
+namespace {
+
+// The accounts in the order of their numbers, in the buffer bf::Konto.
+class AccountSource final : public SelectSource {
+public:
+    AccountSource() : SelectSource(bf::KontoSelect, [] { return KontoRegLine(bf::Konto); }) {}
+
+    bool startNew() override {
+        bf::KontoClear();
+        return bf::RoomForAnotherAccount();
+    }
+    bool add(std::int32_t& rec) override {
+        rec = 0;
+        return bf::CommitAccount(rec);
+    }
+    bool put(std::int32_t rec) override { return bf::CommitAccount(rec); }
+    bool remove(std::int32_t rec) override { return bf::KontoDelete(isam::RcRtn, "", rec, true); }
+};
+
+bool AccountDialog(QWidget* parent, bool add) {
+    bf::TkontoDlg dialog(parent, add);
+    return RunModal(dialog) == QDialog::Accepted;
+}
+
+}  // namespace
+
+TBfKontoRegForm::TBfKontoRegForm(QWidget* owner)
+    : TERegFormDlg(owner, std::make_unique<AccountSource>(), AccountDialog) {
     setObjectName("BfKontoRegForm");
-    FormCreate();
-}
-
-std::string TBfKontoRegForm::FormRegStr() { return KontoRegLine(bf::Konto); }
-
-std::string TBfKontoRegForm::FormPrintStr() { return FormRegStr(); }
-
-bool TBfKontoRegForm::CheckBeforeAdding() {
-    bf::KontoClear();
-    return bf::KontoFile == nullptr || isam::UsedRecs(bf::KontoFile) > MaxUsedAccountRecords;
-}
-
-void TBfKontoRegForm::DoTheDialog(bool add, int ix, std::int32_t rec) {
-    bf::TkontoDlg dialog(this, add);
-    DoTheDialogJob1(add, rec);
-    bf::AccountRegisterEdit edit(add);
-    const int ret = RunModal(dialog);
-    edit.dialogClosed(ret == QDialog::Accepted);
-    DoTheDialogJob2(add, ix, ret, rec);
-    edit.finish(ret == QDialog::Accepted, rec);
-}
-
-void TBfKontoRegForm::FixtSelect(isam::FixtRtnTypes FixtRtn, const std::string& sStri, std::int32_t& Rc,
-                                 bool& Exst, bool& FileEnd) {
-    bf::KontoSelect(FixtRtn, sStri, Rc, Exst, FileEnd);
-}
-
-void TBfKontoRegForm::PutRecSelect(std::int32_t dRec) { bf::KontoPut(dRec); }
-
-void TBfKontoRegForm::AddRecSelect(bool recs, std::int32_t& dRec) { bf::KontoAddPut(recs, dRec); }
-
-void TBfKontoRegForm::DelRecSelect(isam::FixtRtnTypes delRtn, const std::string& sStri, std::int32_t dRec,
-                                   bool recs) {
-    bf::KontoDelete(delRtn, sStri, dRec, recs);
 }
 
 }  // namespace registers

@@ -3,69 +3,54 @@
 
 #include "bookkeeping/bfdata.h"
 #include "bookkeeping/windows/reglines.h"
+#include "ui/selectsource.h"
 
 namespace registers {
+
+namespace {
+
+// The sum groups 0..8 of the open base, numbered by their group numbers.
+class GroupSource final : public RecordSource {
+public:
+    bool first(std::int32_t& rec) override {
+        group_ = rec = 0;
+        return true;
+    }
+    bool next(std::int32_t& rec) override {
+        if (group_ + 1 >= bf::GroupCount) return false;
+        rec = ++group_;
+        return true;
+    }
+    bool find(std::int32_t rec) override { return rec >= 0 && rec < bf::GroupCount; }
+    bool findKey(const std::string&, std::int32_t&) override { return false; }
+    std::string line() override { return GruppPickLine(bf::BfInfo, group_); }
+
+private:
+    int group_ = 0;
+};
+
+}  // namespace
 
 // ---- accounts ------------------------------------------------------------------------
 
 TKontoPick::TKontoPick(QWidget* Aowner, const std::string& Aname, std::int32_t Aparam, bool amulti, bool asorted)
-    : TEPick(Aowner, Aname, Aparam, amulti, asorted) {
-    Init();
-}
+    : TEPick(Aowner, std::make_unique<SelectSource>(bf::KontoSelect, [] { return KontoPickLine(bf::Konto); }), Aname,
+             Aparam, amulti, asorted) {}
 
-std::string TKontoPick::FormPickStr() { return KontoPickLine(bf::Konto); }
-
-void TKontoPick::FixtSelect(isam::FixtRtnTypes FixtRtn, const std::string& sStri, std::int32_t& Rc, bool& Exst,
-                            bool& FileEnd) {
-    bf::KontoSelect(FixtRtn, sStri, Rc, Exst, FileEnd);
-}
-
-void TKontoPick::InitTheListData() {
-    nitems = 0;
-    std::int32_t rc = 0;
-    bool exst = false;
-    bool fileEnd = false;
-    FixtSelect(isam::ClearRtn, "", rc, exst, fileEnd);
-    for (;;) {
-        FixtSelect(isam::NextRtn, "", rc, exst, fileEnd);
-        if (fileEnd) break;
-        if (!exst) continue;
-        const bool preselect = param != 0 && bf::SumGroupOf(bf::Konto.Bet.str()) == param;
-        append(FormPickStr(), preselect ? -rc : rc);
-    }
+bool TKontoPick::preselects(std::int32_t) const {
+    return param != 0 && bf::SumGroupOf(bf::Konto.Bet.str()) == param;
 }
 
 // ---- sum groups ------------------------------------------------------------------------
 
 TGruppPick::TGruppPick(QWidget* Aowner, const std::string& Aname, std::int32_t Aparam, bool amulti, bool asorted)
-    : TEPick(Aowner, Aname, Aparam, amulti, asorted) {
-    Init();
-}
-
-std::string TGruppPick::FormPickStr() { return "override no"; }
-
-void TGruppPick::FixtSelect(isam::FixtRtnTypes, const std::string&, std::int32_t&, bool& Exst, bool&) {
-    Exst = true;
-}
-
-void TGruppPick::InitTheListData() {
-    nitems = 0;
-    for (int g = 0; g < bf::GroupCount; ++g) append(GruppPickLine(bf::BfInfo, g), g);
-}
+    : TEPick(Aowner, std::make_unique<GroupSource>(), Aname, Aparam, amulti, asorted) {}
 
 // ---- vouchers ----------------------------------------------------------------------------
 
 TVerPick::TVerPick(QWidget* Aowner, const std::string& Aname, std::int32_t Aparam, bool amulti, bool asorted)
-    : TEPick(Aowner, Aname, Aparam, amulti, asorted) {
-    Init();
-}
-
-std::string TVerPick::FormPickStr() { return VerPickLine(bf::Ver); }
-
-void TVerPick::FixtSelect(isam::FixtRtnTypes FixtRtn, const std::string& sStri, std::int32_t& Rc, bool& Exst,
-                          bool& FileEnd) {
-    bf::VerSelect(FixtRtn, sStri, Rc, Exst, FileEnd);
-}
+    : TEPick(Aowner, std::make_unique<SelectSource>(bf::VerSelect, [] { return VerPickLine(bf::Ver); }), Aname,
+             Aparam, amulti, asorted) {}
 
 // ---- one of them ---------------------------------------------------------------------------
 
@@ -74,7 +59,7 @@ namespace {
 template <typename Picker>
 bool PickOne(QWidget* owner, const std::string& caption, std::int32_t& rec) {
     Picker pick(owner, caption, 0, false, true);
-    const bool ok = pick.OkExec();
+    const bool ok = pick.execute();
     rec = ok ? pick.GetPickData(0) : -1;
     return ok;
 }

@@ -1,10 +1,10 @@
 // The pickers of the open bookkeeping base: accounts (TKontoPick), sum
 // groups (TGruppPick) and vouchers (TVerPick), and the two wrappers that
-// choose exactly one account or one voucher. Each picker is constructed,
-// which shows the pick window; the caller tests OkExec() and fetches the
-// chosen items with GetPickData, which reads each chosen record into its
-// buffer (the account or voucher buffer; a group picker returns the group
-// numbers).
+// choose exactly one account or one voucher. A picker is constructed and
+// then executed, which shows the pick window; the caller tests OkExec() and
+// fetches the chosen items with GetPickData, which reads each chosen record
+// into its buffer (the account or voucher buffer; a group picker returns
+// the group numbers).
 #pragma once
 
 #include <cstdint>
@@ -19,14 +19,10 @@ namespace registers {
 class TKontoPick : public TEPick {
 public:
     TKontoPick(QWidget* Aowner, const std::string& Aname, std::int32_t Aparam, bool amulti, bool asorted);
-    std::string FormPickStr() override;
-    void FixtSelect(isam::FixtRtnTypes FixtRtn, const std::string& sStri, std::int32_t& Rc, bool& Exst,
-                    bool& FileEnd) override;
-    void InitTheListData() override;
 
 protected:
     // param names a group here, never a record number.
-    bool ParamSelects(std::int32_t) const override { return false; }
+    bool preselects(std::int32_t rec) const override;
 };
 
 // The nine sum groups 0..8, always all of them; item numbers are the group
@@ -34,10 +30,6 @@ protected:
 class TGruppPick : public TEPick {
 public:
     TGruppPick(QWidget* Aowner, const std::string& Aname, std::int32_t Aparam, bool amulti, bool asorted);
-    std::string FormPickStr() override;
-    void FixtSelect(isam::FixtRtnTypes FixtRtn, const std::string& sStri, std::int32_t& Rc, bool& Exst,
-                    bool& FileEnd) override;
-    void InitTheListData() override;
 };
 
 // Vouchers in the order of their record numbers. param: a record number to
@@ -45,9 +37,6 @@ public:
 class TVerPick : public TEPick {
 public:
     TVerPick(QWidget* Aowner, const std::string& Aname, std::int32_t Aparam, bool amulti, bool asorted);
-    std::string FormPickStr() override;
-    void FixtSelect(isam::FixtRtnTypes FixtRtn, const std::string& sStri, std::int32_t& Rc, bool& Exst,
-                    bool& FileEnd) override;
 };
 
 // One account: true with its record number in rec (and the account in the

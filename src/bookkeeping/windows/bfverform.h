@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "bookkeeping/records.h"
 #include "bookkeeping/vertemplate.h"
 #include "bookkeeping/voucherentry.h"
 #include "ui/edialog.h"
@@ -22,7 +23,7 @@ class QTableWidget;
 namespace bf {
 
 constexpr int GridColumns = 6;
-constexpr int GridRows = 100;
+constexpr int GridRows = MaxVoucherRows;
 
 // Asks for the template file to play: owner and the start name (data
 // directory + "/*.ver"); returns the chosen file name, empty to give up.

@@ -18,7 +18,7 @@ namespace {
 template <typename Pick>
 bool Picked(QWidget* owner, const std::string& caption, std::vector<std::int32_t>& out) {
     Pick pick(owner, caption, 0, true, true);
-    if (!pick.OkExec()) return false;
+    if (!pick.execute()) return false;
     for (int i = 0;; ++i) {
         const std::int32_t r = pick.GetPickData(i);
         if (r == -1) break;

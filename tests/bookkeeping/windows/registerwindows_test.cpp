@@ -29,66 +29,59 @@ using regtest::U;
 
 namespace {
 
-// A register over records in memory. A record's text is its key and its
-// line; a deleted record keeps its slot (and, if told, its key).
-class MemoryRegister : public registers::TERegFormDlg {
+// A file in memory: a record's text is its key and its line; a deleted
+// record keeps its slot (and, if told, its key). Records whose text is in
+// `refused` are not deleted.
+class MemoryFile : public registers::RecordSource {
 public:
     struct Rec {
         std::string text;
         bool live = true;
         bool keyed = true;
     };
-    explicit MemoryRegister(std::vector<Rec> r, std::function<int(bool add, std::string& buffer)> dialog = {})
-        : TERegFormDlg(nullptr), recs(std::move(r)), dialog_(std::move(dialog)) {
+    explicit MemoryFile(std::vector<Rec> r) : recs(std::move(r)) {
         recs.insert(recs.begin(), Rec{"", false, false});  // record numbers start at 1
-        FormCreate();
     }
-
-    std::string FormRegStr() override { return buffer; }
-    bool CheckBeforeAdding() override {
+    bool first(std::int32_t& rec) override {
+        order_.clear();
+        for (std::size_t i = 1; i < recs.size(); ++i)
+            if (recs[i].keyed) order_.emplace(recs[i].text, static_cast<std::int32_t>(i));
+        next_ = order_.begin();
+        return next(rec);
+    }
+    bool next(std::int32_t& rec) override {
+        while (next_ != order_.end())
+            if (find(rec = (next_++)->second)) return true;
+        return false;
+    }
+    bool find(std::int32_t rec) override {
+        if (rec <= 0 || rec >= static_cast<std::int32_t>(recs.size()) || !recs[rec].live) return false;
+        buffer = recs[rec].text;
+        return true;
+    }
+    bool findKey(const std::string& key, std::int32_t& rec) override {
+        for (rec = 1; rec < static_cast<std::int32_t>(recs.size()); ++rec)
+            if (recs[rec].keyed && recs[rec].text == key) return find(rec);
+        return false;
+    }
+    std::string line() override { return buffer; }
+    bool startNew() override {
         buffer.clear();
-        return full;
+        return !full;
     }
-    bool CheckBeforeDeleting() override { return refused.count(buffer) == 0; }
-    void DoTheDialog(bool add, int ix, std::int32_t rec) override {
-        DoTheDialogJob1(add, rec);
-        keysDuringDialog = keyCount();
-        const int ret = dialog_ ? dialog_(add, buffer) : QDialog::Rejected;
-        DoTheDialogJob2(add, ix, ret, rec);
+    bool add(std::int32_t& rec) override {
+        recs.push_back(Rec{buffer});
+        rec = static_cast<std::int32_t>(recs.size()) - 1;
+        return true;
     }
-    void FixtSelect(isam::FixtRtnTypes rtn, const std::string&, std::int32_t& Rc, bool& Exst,
-                    bool& FileEnd) override {
-        FileEnd = false;
-        if (rtn == isam::ClearRtn) {
-            order_.clear();
-            for (std::size_t i = 1; i < recs.size(); ++i)
-                if (recs[i].keyed) order_.emplace(recs[i].text, static_cast<std::int32_t>(i));
-            next_ = order_.begin();
-            Rc = 0;
-        } else if (rtn == isam::NextRtn) {
-            if (next_ == order_.end()) {
-                FileEnd = true;
-            } else {
-                Rc = next_->second;
-                ++next_;
-            }
-        }
-        Exst = !FileEnd && Rc > 0 && Rc < static_cast<std::int32_t>(recs.size()) && recs[Rc].live;
-        if (Exst) buffer = recs[Rc].text;
+    bool put(std::int32_t rec) override {
+        recs[rec].text = buffer;
+        return true;
     }
-    void PutRecSelect(std::int32_t dRec) override { recs[dRec].text = buffer; }
-    void AddRecSelect(bool add, std::int32_t& dRec) override {
-        if (add) {
-            recs.push_back(Rec{});
-            dRec = static_cast<std::int32_t>(recs.size()) - 1;
-        }
-        recs[dRec].text = buffer;
-        recs[dRec].keyed = true;
-    }
-    void DelRecSelect(isam::FixtRtnTypes, const std::string&, std::int32_t dRec, bool del) override {
-        recs[dRec].keyed = false;
-        if (del) recs[dRec].live = false;
-        isam::IsamSucceeded = true;
+    bool remove(std::int32_t rec) override {
+        if (refused.count(recs[rec].text) != 0) return false;
+        recs[rec] = Rec{recs[rec].text, false, false};
+        return true;
     }
     int keyCount() const {
         int n = 0;
@@ -100,18 +93,32 @@ public:
     std::string buffer;
     std::set<std::string> refused;
     bool full = false;
-    int keysDuringDialog = -1;
 
 private:
-    std::function<int(bool, std::string&)> dialog_;
     std::multimap<std::string, std::int32_t> order_;
     std::multimap<std::string, std::int32_t>::iterator next_;
 };
 
-void SelectLines(QListWidget* list, std::initializer_list<int> rows) {
+// The register window over a MemoryFile, with `dialog` as its record
+// dialog (none: every dialog is cancelled).
+struct MemoryRegister {
+    explicit MemoryRegister(std::vector<MemoryFile::Rec> recs,
+                            std::function<bool(bool add, MemoryFile& file)> dialog = {})
+        : reg(nullptr, std::make_unique<MemoryFile>(std::move(recs)),
+              [this, dialog](QWidget*, bool add) { return dialog && dialog(add, file()); }) {}
+    MemoryFile& file() { return static_cast<MemoryFile&>(reg.source()); }
+
+    registers::TERegFormDlg reg;
+};
+
+void SelectLines(QAbstractItemView* list, std::initializer_list<int> rows) {
     list->clearSelection();
-    for (int r : rows) list->item(r)->setSelected(true);
+    for (int r : rows) list->selectionModel()->select(list->model()->index(r, 0), QItemSelectionModel::Select);
 }
+
+// The controls of a register window, found by their object names.
+QAbstractItemView* RegisterList(QWidget& reg) { return reg.findChild<QAbstractItemView*>("ERegListBox"); }
+QPushButton* Button(QWidget& w, const char* name) { return w.findChild<QPushButton*>(name); }
 
 // A printer that records what the register window asks of it.
 class RecordingPrinter : public registers::ListPrinter {
@@ -186,83 +193,84 @@ private slots:
 // ---- the generic register window -------------------------------------------------------
 
 void RegisterWindowsTest::listsLiveRecordsPastDeletedOnes() {
-    MemoryRegister reg({{"b"}, {"a", false, true}, {"d"}, {"c"}});
-    QCOMPARE(LinesOf(reg.ERegListBox), QStringList({"b", "c", "d"}));
-    QVERIFY(reg.ERegListBox->selectionMode() == QAbstractItemView::ExtendedSelection);
-    SelectLines(reg.ERegListBox, {0, 2});
-    QCOMPARE(StatusOf(&reg), QString("   3 [   2]"));
+    MemoryRegister m({{"b"}, {"a", false, true}, {"d"}, {"c"}});
+    QCOMPARE(LinesOf(RegisterList(m.reg)), QStringList({"b", "c", "d"}));
+    QVERIFY(RegisterList(m.reg)->selectionMode() == QAbstractItemView::ExtendedSelection);
+    SelectLines(RegisterList(m.reg), {0, 2});
+    QCOMPARE(StatusOf(&m.reg), QString("   3 [   2]"));
 }
 
 void RegisterWindowsTest::emptyRegisterButtonsOnlyRefresh() {
-    MemoryRegister reg({});
+    MemoryRegister m({});
     RecordingPrinter printer;
     registers::SetListPrinter(&printer);
-    QTest::mouseClick(reg.changebtn, Qt::LeftButton);
-    QCOMPARE(reg.EraseEntry(), 2);
+    QTest::mouseClick(Button(m.reg, "changebtn"), Qt::LeftButton);
+    QCOMPARE(m.reg.EraseEntry(), 2);
     text::SetLastMessage("nytt meddelande");
-    QTest::mouseClick(reg.printbtn, Qt::LeftButton);
+    QTest::mouseClick(Button(m.reg, "printbtn"), Qt::LeftButton);
     registers::SetListPrinter(nullptr);
-    QCOMPARE(reg.ERegListBox->count(), 0);
+    QCOMPARE(RegisterList(m.reg)->model()->rowCount(), 0);
     QVERIFY(printer.title.empty());
     QCOMPARE(printer.exits, 0);
-    QCOMPARE(StatusOf(&reg), QString("nytt meddelande"));
+    QCOMPARE(StatusOf(&m.reg), QString("nytt meddelande"));
 }
 
 void RegisterWindowsTest::deletingWithOneRefused() {
-    MemoryRegister reg({{"a"}, {"b"}, {"c"}, {"d"}});
-    QCOMPARE(reg.EraseEntry(), 2);  // nothing selected
-    QCOMPARE(reg.ERegListBox->count(), 4);
-    reg.refused = {"c"};
-    SelectLines(reg.ERegListBox, {0, 2, 3});
-    QTest::mouseClick(reg.deletebtn, Qt::LeftButton);
-    QCOMPARE(LinesOf(reg.ERegListBox), QStringList({"b", "c"}));
-    QVERIFY(SelectedRows(reg.ERegListBox).isEmpty());
-    QVERIFY(!reg.recs[1].live);
-    QVERIFY(reg.recs[3].live);
-    QVERIFY(!reg.recs[4].live);
+    MemoryRegister m({{"a"}, {"b"}, {"c"}, {"d"}});
+    QCOMPARE(m.reg.EraseEntry(), 2);  // nothing selected
+    QCOMPARE(RegisterList(m.reg)->model()->rowCount(), 4);
+    m.file().refused = {"c"};
+    SelectLines(RegisterList(m.reg), {0, 2, 3});
+    QTest::mouseClick(Button(m.reg, "deletebtn"), Qt::LeftButton);
+    QCOMPARE(LinesOf(RegisterList(m.reg)), QStringList({"b", "c"}));
+    QVERIFY(SelectedRows(RegisterList(m.reg)).isEmpty());
+    QVERIFY(!m.file().recs[1].live);
+    QVERIFY(m.file().recs[3].live);
+    QVERIFY(!m.file().recs[4].live);
 }
 
 void RegisterWindowsTest::changeCancelledKeepsListAndKey() {
-    MemoryRegister reg({{"a"}, {"b"}, {"c"}}, [](bool, std::string& buffer) {
-        (void)buffer;  // cancelled: the buffer is as the dialog found it
-        return static_cast<int>(QDialog::Rejected);
+    int keysDuringDialog = -1;
+    MemoryRegister m({{"a"}, {"b"}, {"c"}}, [&keysDuringDialog](bool, MemoryFile& file) {
+        keysDuringDialog = file.keyCount();
+        return false;  // cancelled: the buffer is as the dialog found it
     });
-    reg.show();
-    SelectLines(reg.ERegListBox, {1});
-    const QPoint at = reg.ERegListBox->visualItemRect(reg.ERegListBox->item(1)).center();
-    QTest::mouseClick(reg.ERegListBox->viewport(), Qt::LeftButton, {}, at);  // a double click's first click
-    QTest::mouseDClick(reg.ERegListBox->viewport(), Qt::LeftButton, {}, at);
-    QCOMPARE(reg.keysDuringDialog, 2);  // the record's own key is away while its dialog runs
-    QCOMPARE(reg.keyCount(), 3);
-    QCOMPARE(LinesOf(reg.ERegListBox), QStringList({"a", "b", "c"}));
+    m.reg.show();
+    SelectLines(RegisterList(m.reg), {1});
+    const QPoint at = RegisterList(m.reg)->visualRect(RegisterList(m.reg)->model()->index(1, 0)).center();
+    QTest::mouseClick(RegisterList(m.reg)->viewport(), Qt::LeftButton, {}, at);  // a double click's first click
+    QTest::mouseDClick(RegisterList(m.reg)->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(keysDuringDialog, 3);  // the record keeps its key while its dialog runs: a stop hides nothing
+    QCOMPARE(m.file().keyCount(), 3);
+    QCOMPARE(LinesOf(RegisterList(m.reg)), QStringList({"a", "b", "c"}));
 }
 
 void RegisterWindowsTest::additionRefusedWhenFull() {
     testfakes::CountingBeeper beeper;
     platform::ScopedService<platform::Beeper> beeperGuard{platform::services().beeper, &beeper};
     int dialogs = 0;
-    MemoryRegister reg({{"a"}}, [&dialogs](bool, std::string&) {
+    MemoryRegister m({{"a"}}, [&dialogs](bool, MemoryFile&) {
         ++dialogs;
-        return static_cast<int>(QDialog::Accepted);
+        return true;
     });
-    reg.full = true;
-    QTest::mouseClick(reg.newbtn, Qt::LeftButton);
+    m.file().full = true;
+    QTest::mouseClick(Button(m.reg, "newbtn"), Qt::LeftButton);
     QCOMPARE(dialogs, 0);
     QCOMPARE(beeper.count, 1);
-    QCOMPARE(StatusOf(&reg), U("maxantalet uppnått kan ej addera registerpost!"));
-    QCOMPARE(reg.ERegListBox->count(), 1);
+    QCOMPARE(StatusOf(&m.reg), U("maxantalet uppnått kan ej addera registerpost!"));
+    QCOMPARE(RegisterList(m.reg)->model()->rowCount(), 1);
 }
 
 void RegisterWindowsTest::printsSelectedLinesWithTheirPositions() {
-    std::vector<MemoryRegister::Rec> recs;
+    std::vector<MemoryFile::Rec> recs;
     for (char c = 'a'; c < 'a' + 10; ++c) recs.push_back({std::string(1, c)});
-    MemoryRegister reg(recs);
-    reg.setWindowTitle("register");
+    MemoryRegister m(recs);
+    m.reg.setWindowTitle("register");
     reports::SetMainWindowCaption("HUVUD");
     RecordingPrinter printer;
     registers::SetListPrinter(&printer);
-    SelectLines(reg.ERegListBox, {1, 4, 8});
-    QTest::mouseClick(reg.printbtn, Qt::LeftButton);
+    SelectLines(RegisterList(m.reg), {1, 4, 8});
+    QTest::mouseClick(Button(m.reg, "printbtn"), Qt::LeftButton);
     registers::SetListPrinter(nullptr);
     QCOMPARE(printer.title, std::string("HUVUD: register"));
     QCOMPARE(printer.counts, (std::vector<std::pair<int, int>>{{2, 10}, {5, 10}, {9, 10}}));
@@ -271,10 +279,10 @@ void RegisterWindowsTest::printsSelectedLinesWithTheirPositions() {
 }
 
 void RegisterWindowsTest::printWithoutPrinterSaysSo() {
-    MemoryRegister reg({{"a"}});
-    SelectLines(reg.ERegListBox, {0});
-    QTest::mouseClick(reg.printbtn, Qt::LeftButton);
-    QCOMPARE(StatusOf(&reg), registers::Ui(registers::NoPrinterText()));
+    MemoryRegister m({{"a"}});
+    SelectLines(RegisterList(m.reg), {0});
+    QTest::mouseClick(Button(m.reg, "printbtn"), Qt::LeftButton);
+    QCOMPARE(StatusOf(&m.reg), registers::Ui(registers::NoPrinterText()));
 }
 
 // ---- the account register and the account dialog ------------------------------------------------
@@ -287,22 +295,22 @@ void RegisterWindowsTest::accountRegisterSortedAndSelectionAfterAddAndChange() {
     base.addAccount("2440", "Skulder", -40);
     registers::TBfKontoRegForm reg(nullptr);
     QCOMPARE(reg.windowTitle(), QString("register"));
-    QCOMPARE(LinesOf(reg.ERegListBox), QStringList({U("1910 \"Kassa...\"      250.00"),
+    QCOMPARE(LinesOf(RegisterList(reg)), QStringList({U("1910 \"Kassa...\"      250.00"),
                                                     U("2440 \"Skulder.\" -     40.00"),
                                                     U("3010 \"Försälj.\"        0.00")}));
 
-    SelectLines(reg.ERegListBox, {0, 2});
+    SelectLines(RegisterList(reg), {0, 2});
     {
         ModalScript script({FillAccount("2000", "Eget", "75,5")});
-        QTest::mouseClick(reg.newbtn, Qt::LeftButton);
+        QTest::mouseClick(Button(reg, "newbtn"), Qt::LeftButton);
         QCOMPARE(script.shown, 1);
     }
-    QCOMPARE(reg.ERegListBox->count(), 4);
-    QCOMPARE(reg.ERegListBox->item(1)->text(), U("2000 \"Eget....\"       75.50"));
-    QCOMPARE(SelectedRows(reg.ERegListBox), QList<int>({1}));  // exactly the new line
+    QCOMPARE(RegisterList(reg)->model()->rowCount(), 4);
+    QCOMPARE(LinesOf(RegisterList(reg)).at(1), U("2000 \"Eget....\"       75.50"));
+    QCOMPARE(SelectedRows(RegisterList(reg)), QList<int>({1}));  // exactly the new line
 
     // Change 3010: its number cannot be changed, its name and balance can.
-    SelectLines(reg.ERegListBox, {3});
+    SelectLines(RegisterList(reg), {3});
     {
         ModalScript script({[](QDialog& d) {
             bf::TkontoDlg& k = AccountDialog(d);
@@ -312,11 +320,11 @@ void RegisterWindowsTest::accountRegisterSortedAndSelectionAfterAddAndChange() {
             QTest::mouseClick(k.BitBtn1, Qt::LeftButton);
             return d.result();
         }});
-        QTest::mouseClick(reg.changebtn, Qt::LeftButton);
+        QTest::mouseClick(Button(reg, "changebtn"), Qt::LeftButton);
     }
-    QCOMPARE(LinesOf(reg.ERegListBox).last(), U("3010 \"Intakter\"       10.00"));
-    QCOMPARE(reg.ERegListBox->count(), 4);
-    QCOMPARE(SelectedRows(reg.ERegListBox), QList<int>({3}));
+    QCOMPARE(LinesOf(RegisterList(reg)).last(), U("3010 \"Intakter\"       10.00"));
+    QCOMPARE(RegisterList(reg)->model()->rowCount(), 4);
+    QCOMPARE(SelectedRows(RegisterList(reg)), QList<int>({3}));
     QVERIFY(OpenBase::findAccount("3010"));
     QCOMPARE(bf::Konto.KTxt.str(), std::string("Intakter"));
     QCOMPARE(bf::Amount(bf::Konto.utSaldo), 10.0);
@@ -342,7 +350,7 @@ void RegisterWindowsTest::accountTotalsFollowAddChangeCancel() {
         };
         {
             ModalScript script({FillAccount(c.bet, "Konto", "100")});
-            QTest::mouseClick(reg.newbtn, Qt::LeftButton);
+            QTest::mouseClick(Button(reg, "newbtn"), Qt::LeftButton);
         }
         check(100, "added");
         QVERIFY(OpenBase::findAccount(c.bet));
@@ -350,10 +358,10 @@ void RegisterWindowsTest::accountTotalsFollowAddChangeCancel() {
         QCOMPARE(bf::Amount(bf::Konto.kredit), 0.0);
         QCOMPARE(bf::Amount(bf::Konto.utSaldo), 100.0);
 
-        SelectLines(reg.ERegListBox, {0});
+        SelectLines(RegisterList(reg), {0});
         {
             ModalScript script({FillAccount(nullptr, nullptr, "150")});
-            QTest::mouseClick(reg.changebtn, Qt::LeftButton);
+            QTest::mouseClick(Button(reg, "changebtn"), Qt::LeftButton);
         }
         check(150, "changed");
         {
@@ -363,7 +371,7 @@ void RegisterWindowsTest::accountTotalsFollowAddChangeCancel() {
                 QTest::mouseClick(k.BitBtn2, Qt::LeftButton);
                 return d.result();
             }});
-            QTest::mouseClick(reg.changebtn, Qt::LeftButton);
+            QTest::mouseClick(Button(reg, "changebtn"), Qt::LeftButton);
         }
         check(150, "cancelled");
         {
@@ -371,10 +379,10 @@ void RegisterWindowsTest::accountTotalsFollowAddChangeCancel() {
                 QTest::mouseClick(AccountDialog(d).BitBtn2, Qt::LeftButton);
                 return d.result();
             }});
-            QTest::mouseClick(reg.newbtn, Qt::LeftButton);  // a cancelled addition
+            QTest::mouseClick(Button(reg, "newbtn"), Qt::LeftButton);  // a cancelled addition
         }
         check(150, "addition cancelled");
-        QCOMPARE(reg.ERegListBox->count(), 1);
+        QCOMPARE(RegisterList(reg)->model()->rowCount(), 1);
         QCOMPARE(isam::UsedRecs(bf::KontoFile), 1);
     }
 }
@@ -462,10 +470,10 @@ void RegisterWindowsTest::accountWithAmountsStaysListed() {
     base.addAccount("1910", "Kassa", 100);
     base.addAccount("2440", "Tom", 0);
     registers::TBfKontoRegForm reg(nullptr);
-    SelectLines(reg.ERegListBox, {0, 1});
-    QTest::mouseClick(reg.deletebtn, Qt::LeftButton);
-    QCOMPARE(LinesOf(reg.ERegListBox), QStringList({U("1910 \"Kassa...\"      100.00")}));
-    QVERIFY(SelectedRows(reg.ERegListBox).isEmpty());
+    SelectLines(RegisterList(reg), {0, 1});
+    QTest::mouseClick(Button(reg, "deletebtn"), Qt::LeftButton);
+    QCOMPARE(LinesOf(RegisterList(reg)), QStringList({U("1910 \"Kassa...\"      100.00")}));
+    QVERIFY(SelectedRows(RegisterList(reg)).isEmpty());
     QVERIFY(OpenBase::findAccount("1910"));
     QVERIFY(!OpenBase::findAccount("2440"));
 }
@@ -491,6 +499,8 @@ void RegisterWindowsTest::allAndNoneAlternate() {
         return d.result();
     }});
     registers::TKontoPick pick(nullptr, "Välj konto(n):", 0, true, true);
+    QCOMPARE(script.shown, 0);  // constructing shows nothing
+    pick.execute();
     QCOMPARE(captions, QStringList({"&Ingen", "&Alla", "&Ingen"}));
     QCOMPARE(statuses, QStringList({" [  3]", "  3 [  3]", " [  3]", "  3 [  3]"}));
     QVERIFY(pick.OkExec());
@@ -515,6 +525,7 @@ void RegisterWindowsTest::preselectionBySumGroup() {
         return static_cast<int>(QDialog::Rejected);
     }});
     registers::TKontoPick pick(nullptr, text::Utf8ToAnsi("välj konto(n)"), 3, true, true);
+    pick.execute();
     // Key order: 1510 1910 3010 3740 3999 4010.
     QCOMPARE(preselected, QList<int>({2, 3, 4}));
     QCOMPARE(caption, U("välj konto(n)"));
@@ -534,6 +545,7 @@ void RegisterWindowsTest::groupPickerOffersNineGroups() {
         return d.result();
     }});
     registers::TGruppPick pick(nullptr, "Välj grupp", 0, true, true);
+    pick.execute();
     QCOMPARE(lines.size(), 9);
     QCOMPARE(lines[0], U("Övriga..........        0.00        0.00"));
     QCOMPARE(lines[3], U("3000..3999......        0.00        0.00"));
@@ -575,25 +587,31 @@ void RegisterWindowsTest::emptyChartShowsNoPicker() {
     QCOMPARE(script.shown, 0);
 }
 
-// A pick list over fixed lines, for the rules of the base class.
-class FixedPick : public registers::TEPick {
+// Fixed lines as a file: record i holds line i-1.
+class FixedLines : public registers::RecordSource {
 public:
-    FixedPick(std::vector<std::string> lines, std::int32_t param)
-        : TEPick(nullptr, "fast", param, true, true), lines_(std::move(lines)) {
-        Init();
+    explicit FixedLines(std::vector<std::string> lines) : lines_(std::move(lines)) {}
+    bool first(std::int32_t& rec) override { return find(rec = 1); }
+    bool next(std::int32_t& rec) override { return find(++rec); }
+    bool find(std::int32_t rec) override {
+        if (rec < 1 || rec > static_cast<std::int32_t>(lines_.size())) return false;
+        current_ = rec;
+        return true;
     }
-    std::string FormPickStr() override { return lines_[static_cast<std::size_t>(current_ - 1)]; }
-    void FixtSelect(isam::FixtRtnTypes rtn, const std::string&, std::int32_t& Rc, bool& Exst, bool& FileEnd) override {
-        if (rtn == isam::ClearRtn) Rc = 0;
-        if (rtn == isam::NextRtn) ++Rc;
-        FileEnd = Rc > static_cast<std::int32_t>(lines_.size());
-        Exst = !FileEnd && Rc > 0;
-        if (Exst) current_ = Rc;
-    }
+    bool findKey(const std::string&, std::int32_t&) override { return false; }
+    std::string line() override { return lines_[static_cast<std::size_t>(current_ - 1)]; }
 
 private:
     std::vector<std::string> lines_;
     std::int32_t current_ = 0;
+};
+
+// A pick list over fixed lines, for the rules of the base class.
+struct FixedPick : registers::TEPick {
+    FixedPick(std::vector<std::string> lines, std::int32_t param)
+        : TEPick(nullptr, std::make_unique<FixedLines>(std::move(lines)), "fast", param, true, true) {
+        execute();
+    }
 };
 
 void RegisterWindowsTest::sameTextTwiceLeavesBoth() {

@@ -13,6 +13,7 @@
 #include "bookkeeping/windows/bfverform.h"
 #include "bookkeeping/windows/bfwindows.h"
 #include "bookkeeping/windows/windowtestsupport.h"
+#include "support/tempdir.h"
 #include "ui/epickform.h"
 #include "text/messages.h"
 
@@ -89,11 +90,6 @@ bool FirstVoucher() {
     bool exst = false, fileEnd = false;
     bf::VerSelect(isam::RcRtn, "", rc, exst, fileEnd);
     return exst;
-}
-
-void WriteFile(const std::string& path, const std::string& ansi) {
-    std::ofstream f(path, std::ios::binary);
-    f << ansi;
 }
 
 }  // namespace
@@ -460,7 +456,7 @@ void VoucherWindowTest::templateWithMonth() {
     base.addAccount("1910", "Kassa", 0, '+');
     base.addAccount("7010", "Lon", 0, '-');
     const std::string file = base.dir.str() + "/lon.ver";
-    WriteFile(file, text::Utf8ToAnsi("; mall för lön\r\nLön #MONTH ersättning\r\n; kassan\r\n7010,250,+\r\n1910,0,-\r\n"));
+    testfakes::WriteBytes(file, text::Utf8ToAnsi("; mall för lön\r\nLön #MONTH ersättning\r\n; kassan\r\n7010,250,+\r\n1910,0,-\r\n"));
     std::string startName;
     bf::SetTemplateChooser([&](QWidget*, const std::string& start) {
         startName = start;
@@ -537,7 +533,7 @@ void VoucherWindowTest::entryPoints() {
                 return d.result();
             },
             [&](QDialog& d) {  // the account register
-                shown << d.metaObject()->className() << QString::number(d.findChild<QListWidget*>()->count());
+                shown << d.metaObject()->className() << QString::number(regtest::LinesOf(d.findChild<QAbstractItemView*>("ERegListBox")).size());
                 return static_cast<int>(QDialog::Accepted);
             },
             [&](QDialog& d) {  // the voucher window, cancelled

@@ -20,7 +20,7 @@
 #include "recordstore/efiler.h"
 #include "ui/edialog.h"
 #include "text/codepage.h"
-#include "text/fake_services.h"
+#include "support/fakeservices.h"
 
 namespace regtest {
 
@@ -119,16 +119,16 @@ inline QString StatusOf(QWidget* dialog) {
     return bar ? bar->currentMessage() : QString();
 }
 
-inline QStringList LinesOf(const QListWidget* list) {
+inline QStringList LinesOf(const QAbstractItemView* list) {
     QStringList lines;
-    for (int i = 0; i < list->count(); ++i) lines << list->item(i)->text();
+    for (int i = 0; i < list->model()->rowCount(); ++i) lines << list->model()->index(i, 0).data().toString();
     return lines;
 }
 
-inline QList<int> SelectedRows(const QListWidget* list) {
+inline QList<int> SelectedRows(const QAbstractItemView* list) {
     QList<int> rows;
-    for (int i = 0; i < list->count(); ++i)
-        if (list->item(i)->isSelected()) rows << i;
+    for (int i = 0; i < list->model()->rowCount(); ++i)
+        if (list->selectionModel()->isRowSelected(i, {})) rows << i;
     return rows;
 }
 

@@ -1,9 +1,11 @@
-// Stand-ins for the operating-system services in the text tests: a clock
+// Stand-ins for the operating-system services, shared by every test: a clock
 // that shows the time it is set to, a presenter that records every box and
 // answers as told, a counting beeper, fixed memory figures and a cursor that
-// is only remembered. FakeServices puts them all in place for one test.
+// is only remembered. FakeServices puts them all in place for one test; a
+// test that needs only one of them installs it with platform::ScopedService.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,10 +13,12 @@
 
 namespace testfakes {
 
+// A clock that tells the time it is given; until then 2024-03-15 12:00:00,
+// a Friday.
 class FakeClock final : public platform::Clock {
 public:
     platform::LocalDateTime now() const override { return at; }
-    void set(int year, int month, int day, int hour, int minute, int second, int weekday = 1) {
+    void set(int year, int month, int day, int hour = 12, int minute = 0, int second = 0, int weekday = 1) {
         at = {year, month, day, hour, minute, second, weekday};
     }
     void setTime(int hour, int minute, int second) {
@@ -22,7 +26,7 @@ public:
         at.minute = minute;
         at.second = second;
     }
-    platform::LocalDateTime at;
+    platform::LocalDateTime at{2024, 3, 15, 12, 0, 0, 5};
 };
 
 struct ShownBox {
@@ -31,13 +35,33 @@ struct ShownBox {
     std::string text;  // UTF-8
 };
 
+// Remembers every box instead of showing it. Every box answers `answer`;
+// questions answer `questionAnswer` instead when that is set (a user who
+// always confirms, or always declines, whatever else is shown).
 class RecordingPresenter final : public platform::MessagePresenter {
 public:
+    RecordingPresenter() = default;
+    explicit RecordingPresenter(int questionAnswerIn) : questionAnswer(questionAnswerIn) {}
+
     int show(int boxClass, const std::string& caption, const std::string& text) override {
         boxes.push_back({boxClass, caption, text});
+        if (boxClass == platform::ClassQuestion && questionAnswer) return *questionAnswer;
         return answer;
     }
+    // The texts of the boxes shown, in order.
+    std::vector<std::string> texts() const {
+        std::vector<std::string> out;
+        for (const ShownBox& b : boxes) out.push_back(b.text);
+        return out;
+    }
+    int questions() const {
+        int n = 0;
+        for (const ShownBox& b : boxes) n += b.boxClass == platform::ClassQuestion;
+        return n;
+    }
+
     int answer = platform::BoxOk;
+    std::optional<int> questionAnswer;
     std::vector<ShownBox> boxes;
 };
 
