@@ -81,15 +81,16 @@ const char* captionOf(int boxClass) {
 }
 
 // Class 0 (and a negative kind) only sets the message line; other classes
-// show a box with the text as it is given.
+// show a box. With the OEM step a text holding OEM letters (a few rows of the
+// message table) is converted for the line as well as for the box.
 int present(int kind, const std::string& text, bool oemStep) {
     const std::string cut = cutToMessage(text);
     const int boxClass = kind / KindsPerClass;
+    const std::string ansi = (oemStep && holdsOemSwedishLetter(cut)) ? oemToAnsi(cut) : cut;
     if (boxClass <= platform::ClassLine) {
-        SetLastMessage(cut);
+        SetLastMessage(ansi);
         return platform::BoxOk;
     }
-    const std::string ansi = (oemStep && holdsOemSwedishLetter(cut)) ? oemToAnsi(cut) : cut;
     return platform::activePresenter().show(boxClass, captionOf(boxClass), AnsiToUtf8(ansi));
 }
 
