@@ -6,7 +6,7 @@ BF_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libjpeg62-turbo-dev libsqlite3-dev
-  fonts-liberation2
+  fonts-liberation2 qt6-translations-l10n
   clang libclang-rt-14-dev
 )
 

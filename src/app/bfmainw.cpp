@@ -11,8 +11,10 @@
 
 #include "bookkeeping/baseops.h"
 #include "bookkeeping/bfdata.h"
+#include "bookkeeping/planio.h"
 #include "bookkeeping/windows/bfwindows.h"
 #include "app/entry.h"
+#include "exchange/ixport.h"
 #include "app/infotext.h"
 #include "app/menurules.h"
 #include "app/pictures.h"
@@ -22,6 +24,7 @@
 #include "ui/edialog.h"
 #include "progress/counters.h"
 #include "ui/countform.h"
+#include "ui/ixportdialog.h"
 #include "text/codepage.h"
 #include "text/messages.h"
 #include "text/textutil.h"
@@ -132,45 +135,45 @@ void TMainForm::createMainMenu() {
     connect(datacopy, &QAction::triggered, this, [this] { commands_["datacopy"](); });
     bind(item(arkiv, "indexbygg", "&indexåterbygg"), false, [] { bf::RebuildBase(); });
     separator(arkiv, "N4");
-    item(arkiv, "avsluta", "avsluta");  // no action is bound to this item
+    bind(item(arkiv, "avsluta", "avsluta"), false, [this] { closeExecute(); });
 
     QMenu* ver = topMenu(bar, "verifikat1", "verifikat");
     bind(item(ver, "inmata", "ny verifikation"), true, [this] { bf::RunVoucherDialog(this); });
     separator(ver, "N92");
-    bind(item(ver, "exportverif1", "exportverif"), false);
+    bind(item(ver, "exportverif1", "exportverif"), false, [this] { exportVouchersClick(); });
     separator(ver, "N1");
-    bind(item(ver, "visahuvudbok", "visa huvudbok"), false);
-    bind(item(ver, "visagrundbok", "visa grundbok"), false);
+    bind(item(ver, "visahuvudbok", "visa huvudbok"), false, NotYetImplemented);
+    bind(item(ver, "visagrundbok", "visa grundbok"), false, NotYetImplemented);
     separator(ver, "N12");
-    bind(item(ver, "huvudbok", "huvudbok"), false);
-    bind(item(ver, "grundbok", "grundbok"), false);
+    bind(item(ver, "huvudbok", "huvudbok"), false, NotYetImplemented);
+    bind(item(ver, "grundbok", "grundbok"), false, NotYetImplemented);
 
     QMenu* sum = topMenu(bar, "sumgrupper1", "sumgrupper");
-    bind(item(sum, "grafiskt", "visa grafiskt"), false);
+    bind(item(sum, "grafiskt", "visa grafiskt"), false, NotYetImplemented);
     separator(sum, "N14");
-    bind(item(sum, "grafutskrift", "grafiskt"), false);
+    bind(item(sum, "grafutskrift", "grafiskt"), false, NotYetImplemented);
     separator(sum, "N13");
-    bind(item(sum, "grafrapport", "rapport"), false);
+    bind(item(sum, "grafrapport", "rapport"), false, NotYetImplemented);
 
     QMenu* konton = topMenu(bar, "konton1", "konton");
     bind(item(konton, "kontoreg", "register"), true, [this] { bf::RunAccountRegister(this); });
     separator(konton, "N10");
-    bind(item(konton, "exportplan", "exportplan"), false);
+    bind(item(konton, "exportplan", "exportplan"), false, [this] { exportPlanClick(); });
     separator(konton, "N91");
     bind(item(konton, "importplanu", "importplan ubalans",
               "importera kontoplan använd importfilens utgående balans som ny inbalans"),
-         false);
+         true, [this] { importPlanClick(bf::ImportBalance::Closing); });
     bind(item(konton, "importplani", "importplan ibalans",
               "importera kontoplan använd importfilens ingående balans som ny inbalans"),
-         false);
+         true, [this] { importPlanClick(bf::ImportBalance::Opening); });
     separator(konton, "N2");
     bind(item(konton, "visakontoplan", "visa kontoplan"), false,
          [this] { bf::RunAccountPicker(this, "visar konton", true); });
     separator(konton, "N11");
-    bind(item(konton, "kontoplan", "kontoplan"), false);
-    bind(item(konton, "resultatrapport", "resultatrapport"), false);
-    bind(item(konton, "saldorapport", "saldorapport"), false);
-    bind(item(konton, "balansrapport", "balansrapport"), false);
+    bind(item(konton, "kontoplan", "kontoplan"), false, NotYetImplemented);
+    bind(item(konton, "resultatrapport", "resultatrapport"), false, NotYetImplemented);
+    bind(item(konton, "saldorapport", "saldorapport"), false, NotYetImplemented);
+    bind(item(konton, "balansrapport", "balansrapport"), false, NotYetImplemented);
 }
 
 void TMainForm::createToolBar() {
@@ -312,6 +315,35 @@ void TMainForm::datacopyClick() {
         text::MsgCode(MsgNoBaseSelected);
     }
     xMyMsgUpdate();
+}
+
+// ---- export and import of the chart of accounts and the vouchers --------------------
+
+namespace {
+
+constexpr const char* PlanFilter = ";*.bfr";
+constexpr const char* PlanExtension = "bfr";
+
+}  // namespace
+
+// Each asks for the file in the export dialog (the configuration keeps its
+// folder); the operation shows its progress and the closing summary.
+void TMainForm::exportPlanClick() {
+    std::string fileName;
+    if (settings::ChooseIxportFile(this, reports::IxportCreateMode, PlanFilter, PlanExtension, fileName))
+        bf::ExportPlan(fileName);
+}
+
+void TMainForm::exportVouchersClick() {
+    std::string fileName;
+    if (settings::ChooseIxportFile(this, reports::IxportCreateMode, PlanFilter, PlanExtension, fileName))
+        bf::ExportVouchers(fileName);
+}
+
+void TMainForm::importPlanClick(bf::ImportBalance mode) {
+    std::string fileName;
+    if (settings::ChooseIxportFile(this, reports::IxportOpenMode, PlanFilter, PlanExtension, fileName))
+        bf::ImportPlan(mode, fileName);
 }
 
 // ---- frame buttons ---------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/emainform.h"
+#include "bookkeeping/planio.h"
 
 class QActionGroup;
 class QToolBar;
@@ -51,6 +52,9 @@ private:
     void afterCommand(bool updateMenus);
 
     void datacopyClick();
+    void exportPlanClick();
+    void exportVouchersClick();
+    void importPlanClick(bf::ImportBalance mode);
 
     // The command of each menu item by its name; toolbar buttons run them too.
     QHash<QString, std::function<void()>> commands_;

@@ -21,6 +21,7 @@
 
 #include "app/editorlaunch.h"
 #include "app/infotext.h"
+#include "app/menurules.h"
 #include "app/pictures.h"
 #include "app/statuspanels.h"
 #include "platform/services.h"
@@ -330,6 +331,7 @@ void TTuloMainForm::buttonDataLibClick() {
 
 // The configuration dialog comes with the print setups.
 void TTuloMainForm::buttonKonfigClick() {
+    NotYetImplemented();
     ShowEnvStatus();
     xMyMsgUpdate();
 }
@@ -376,11 +378,23 @@ void TTuloMainForm::avslutaClick() { closeExecute(); }
 void TTuloMainForm::quitbuttonClick() { avslutaClick(); }
 
 // The giro and label registers come with their own windows; until then the
-// items only show what the message line holds.
-void TTuloMainForm::plusgiroMenuClick() { xMyMsgUpdate(); }
-void TTuloMainForm::postgiroMenuClick() { xMyMsgUpdate(); }
-void TTuloMainForm::bankgiroMenuClick() { xMyMsgUpdate(); }
-void TTuloMainForm::etikettMenuClick() { xMyMsgUpdate(); }
+// items say so.
+void TTuloMainForm::plusgiroMenuClick() {
+    NotYetImplemented();
+    xMyMsgUpdate();
+}
+void TTuloMainForm::postgiroMenuClick() {
+    NotYetImplemented();
+    xMyMsgUpdate();
+}
+void TTuloMainForm::bankgiroMenuClick() {
+    NotYetImplemented();
+    xMyMsgUpdate();
+}
+void TTuloMainForm::etikettMenuClick() {
+    NotYetImplemented();
+    xMyMsgUpdate();
+}
 
 // ---- what tests look at ----------------------------------------------------------
 
