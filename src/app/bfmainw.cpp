@@ -255,7 +255,9 @@ void TMainForm::refreshBaseMenus() {
     const bf::BaseMenu menu = bf::RefreshBaseMenus(shown);
     for (std::size_t i = 0; i < v_.size(); ++i) {
         const bf::BaseMenuItem& entry = menu[i];
-        const QString caption = QString::fromStdString(text::AnsiToUtf8(entry.caption));
+        // "&" in a base's name is shown as it is, not as an access key.
+        QString caption = QString::fromStdString(text::AnsiToUtf8(entry.caption));
+        caption.replace('&', "&&");
         for (QAction* a : {v_[i], r_[i]}) {
             a->setText(caption);
             a->setEnabled(entry.enabled);

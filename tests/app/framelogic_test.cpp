@@ -35,6 +35,7 @@ private slots:
     void geometryAtScale();
     void geometryFollowsWiderClient();
     void historyShiftsNewestFirst();
+    void itemsWithoutWorkSaySo();
     void historyPanelWidths_data();
     void historyPanelWidths();
     void watchCountsEveryChange();
@@ -218,6 +219,15 @@ void FrameLogicTest::historyShiftsNewestFirst() {
     QCOMPARE(h.panels(), (std::vector<std::string>{"tre", "två", "ett"}));
     QVERIFY(h.push("fyra"));
     QCOMPARE(h.panels(), (std::vector<std::string>{"fyra", "tre", "två"}));
+    QVERIFY(!h.push("fyra"));  // a repeat of the newest shows once
+    QVERIFY(h.push("tre"));    // an older text comes back as the newest
+    QCOMPARE(h.panels(), (std::vector<std::string>{"tre", "fyra", "tre"}));
+}
+
+void FrameLogicTest::itemsWithoutWorkSaySo() {
+    text::SetLastMessage("");
+    NotYetImplemented();
+    QCOMPARE(QString::fromStdString(text::AnsiToUtf8(text::LastMessage())), QString("ännu ej implementerat"));
 }
 
 void FrameLogicTest::historyPanelWidths_data() {

@@ -22,6 +22,7 @@
 #include "app/fake_shell.h"
 #include "config/glodefs.h"
 #include "app/bfmainw.h"
+#include "ui/ixportdialog.h"
 #include "app/framelayout.h"
 #include "app/infotext.h"
 #include "app/menurules.h"
@@ -92,7 +93,8 @@ private slots:
     void dataDirectoryButton();
     void dataDirectoryCancelled();
     void backupWithoutBase();
-    void quitSavesAndMenuItemDoesNothing();
+    void quitSavesAndMenuItemQuitsToo();
+    void exportAndImportThroughTheMenus();
 
 private:
     void start();
@@ -341,11 +343,11 @@ void MainFormTest::historyAfterThreeMessages() {
     QCOMPARE(bar->panelWidth(1), w);
     QCOMPARE(bar->panelWidth(2), w);
 
-    text::SetLastMessage("tre");  // the same text once more is shown once more
+    text::SetLastMessage("tre");  // the same text once more fills no second panel
     form_->xMyMsgUpdate();
     QCOMPARE(bar->panelText(0), QString("tre"));
-    QCOMPARE(bar->panelText(1), QString("tre"));
-    QCOMPARE(bar->panelText(2), QString("två"));
+    QCOMPARE(bar->panelText(1), QString("två"));
+    QCOMPARE(bar->panelText(2), QString("ett"));
 }
 
 // ---- scale --------------------------------------------------------------------------------------------
@@ -508,9 +510,11 @@ void MainFormTest::selectThroughMenu() {
     makeBaseFile(CurrentDataDir());
     QCOMPARE(addBase("Hushåll"), 1);
     QCOMPARE(addBase("Föreningen"), 2);
-    QCOMPARE(addBase("Firman"), 3);
+    QCOMPARE(addBase("Bygg & Säljö AB"), 3);
     form_->UpdateMenus();
-    const QStringList expected{"Hushåll", "Föreningen", "Firman", "vakant", "vakant", "vakant", "vakant", "vakant"};
+    // "&" doubled: the menu shows it as it is, not as an access key.
+    const QStringList expected{"Hushåll", "Föreningen", "Bygg && Säljö AB", "vakant", "vakant", "vakant", "vakant",
+                               "vakant"};
     QCOMPARE(captions(true), expected);
     QCOMPARE(captions(false), expected);
     for (int i = 0; i < BaseMenuItems; ++i) {
@@ -565,7 +569,7 @@ void MainFormTest::deleteThroughMenu() {
     QCOMPARE(fakes_->presenter.boxes.size(), std::size_t{1});
     QCOMPARE(fakes_->presenter.boxes[0].caption, std::string("??"));
     const QString question = QString::fromStdString(fakes_->presenter.boxes[0].text);
-    QVERIFY(question.startsWith("BfDataBas: " + QString(deleted == 1 ? "Ett" : "Två")));
+    QVERIFY(question.startsWith("BfDataBas: " + QString(deleted == 1 ? "01 Ett" : "02 Två")));
     QVERIFY(question.endsWith(" raderas "));
     QCOMPARE(captions(true), menu);
     QCOMPARE(captions(false), menu);
@@ -636,12 +640,78 @@ void MainFormTest::backupWithoutBase() {
     QCOMPARE(panel("emainstatusbar1", 0), QString("Databas ej vald/ datafiler saknas!"));
 }
 
-void MainFormTest::quitSavesAndMenuItemDoesNothing() {
+// exportplan and importplan ubalans: the export dialog (a stand-in user
+// here), the folder kept in the configuration, the file and the messages.
+void MainFormTest::exportAndImportThroughTheMenus() {
+    start();
+    makeBaseFile(CurrentDataDir());
+    QCOMPARE(addBase("Hushåll"), 1);
+    bf::KontoClear();
+    bf::Konto.Bet = std::string("1910");
+    bf::Konto.KTxt = std::string("Kassa");
+    QVERIFY(bf::SetAmount(bf::Konto.inSaldo, 100.0));
+    QVERIFY(bf::SetAmount(bf::Konto.utSaldo, 100.0));
+    std::int32_t rec = 0;
+    QVERIFY(bf::KontoAddPut(true, rec));
+    form_->UpdateMenus();
+
+    const QString folder = home_->path() + "/export";
+    QVERIFY(QDir().mkpath(folder));
+    QList<settings::IxportDialogSpec> asked;
+    QString answer = folder + "/plan.bfr";
+    settings::SetIxportFileChooser([&](QWidget*, const settings::IxportDialogSpec& spec) {
+        asked.append(spec);
+        return answer;
+    });
+    act("exportplan")->trigger();
+    QCOMPARE(asked.size(), 1);
+    QVERIFY(asked[0].save);
+    QCOMPARE(asked[0].caption, QString("Spara fil som..."));
+    QCOMPARE(asked[0].defaultSuffix, QString("bfr"));
+    QCOMPARE(QString::fromStdString(Env().exportDir.str()), folder);
+    QFile written(answer);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    QVERIFY(bytes.startsWith("; BFTULOW64"));
+    QVERIFY(bytes.contains("\r\n1910,Kassa,"));
+    QVERIFY(panel("emainstatusbar1", 0).startsWith("Import/export av "));
+
+    // The import starts where the export left off and reads the file back.
+    answer = folder + "/in.bfr";
+    QFile in(answer);
+    QVERIFY(in.open(QIODevice::WriteOnly));
+    in.write("2010,Eget kapital,-,,0.00,0.00,-250.00\r\n");
+    in.close();
+    act("importplanu")->trigger();
+    QCOMPARE(asked.size(), 2);
+    QVERIFY(!asked[1].save);
+    QCOMPARE(asked[1].caption, QString("Välj filnamn"));
+    QCOMPARE(asked[1].folder, folder);
+    QVERIFY(panel("emainstatusbar1", 0).startsWith("Import klar!! Antal rader:"));
+    bool exists = false, end = false;
+    std::int32_t found = 0;
+    bf::KontoSelect(isam::FindRtn, "2010", found, exists, end);
+    QVERIFY(exists);
+    QCOMPARE(bf::Amount(bf::Konto.inSaldo), -250.0);
+
+    // A cancelled dialog does nothing.
+    answer.clear();
+    const QString before = panel("emainstatusbar1", 0);
+    act("exportplan")->trigger();
+    QCOMPARE(asked.size(), 3);
+    QCOMPARE(panel("emainstatusbar1", 0), before);
+    QCOMPARE(QString::fromStdString(Env().exportDir.str()), folder);
+    settings::SetIxportFileChooser({});
+}
+
+void MainFormTest::quitSavesAndMenuItemQuitsToo() {
     start();
     form_->show();
     QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
-    act("avsluta")->trigger();
-    QVERIFY(form_->isVisible());
+    act("avsluta")->trigger();  // the menu item quits as the button does
+    QVERIFY(!form_->isVisible());
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
     form_->scaleSpin()->setValue(120);
     form_->button("quitbutton")->click();
     QVERIFY(!form_->isVisible());

@@ -307,7 +307,7 @@ TEST_F(BookkeepingCli, BaseCommandsListCopyBackUpAndDeleteBases) {
     // Deleting asks; without --yes nothing is deleted.
     const ToolRun asked = Run({"base", "delete", "2"});
     EXPECT_EQ(asked.exitCode, 1);
-    EXPECT_NE(asked.err.find("BfDataBas: Andra 2024-12-31 raderas"), std::string::npos) << asked.err;
+    EXPECT_NE(asked.err.find("BfDataBas: 02 Andra 2024-12-31 raderas"), std::string::npos) << asked.err;
     EXPECT_TRUE(fs::exists(data / "Konto02.DAT"));
     Ok({"--yes", "base", "delete", "2"});
     EXPECT_FALSE(fs::exists(data / "Konto02.DAT"));
