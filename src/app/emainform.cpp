@@ -244,6 +244,9 @@ void TTuloMainForm::LayoutFrame() {
     QFont f = canvas_->font();
     if (f.pointSizeF() > 0) f.setPointSizeF(f.pointSizeF() * s / DesignScale);
     canvas_->setFont(f);
+    // The menu bar, its menus and the toolbar grow as the client area does.
+    menuBar()->setFont(f);
+    for (QMenu* menu : findChildren<QMenu*>()) menu->setFont(f);
     for (QToolBar* bar : findChildren<QToolBar*>()) {
         bar->setFont(f);
         bar->setIconSize(QSize(Scaled(ToolIconSize, s), Scaled(ToolIconSize, s)));

@@ -18,6 +18,7 @@
 #include "platform/qt/swedish.h"
 #include "platform/qt/termination.h"
 #include "app/about.h"
+#include "ui/dialogscale.h"
 #include "config/programinfo.h"
 #include "text/messages.h"
 
@@ -70,6 +71,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setWindowIcon(QIcon(settings::ProgramPicture(64)));
     platform::qt::SwedishTexts swedish;
+    settings::ScreenFitFilter screenFit;  // every window within the screen's available area
+    app.installEventFilter(&screenFit);
     platform::qt::QtServices desktop;
     frame::PdfPrinterService pdfPrinter;
     platform::qt::QtPrinterService printers(pdfPrinter);
