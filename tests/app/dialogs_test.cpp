@@ -299,21 +299,21 @@ void DialogsTest::aboutBoxReport() {
     fakes_->memory.f.freePageFile = std::uint64_t{512} << 20;
     fakes_->memory.f.totalAddressSpace = std::uint64_t{2048} << 20;
     fakes_->memory.f.freeAddressSpace = std::uint64_t{2048} << 20;
+    fakes_->memory.f.residentBytes = std::uint64_t{45} << 20;
     TAboutBox box(owner_.get());
     QCOMPARE(box.windowTitle(), QString("bftulow64"));
     QCOMPARE(box.productName(), QString("BFTULOW64"));
     QCOMPARE(box.versionText(), QString("ver  2024"));
     box.show();
-    QVERIFY(box.commentsText().startsWith("system 12% av totalt 4096mb\npagefile 50% av totalt 1024mb\n"
-                                          "virtual  0% av totalt 2048mb\nsystemleft "));
-    const std::string report =
-        MemoryReportText(fakes_->memory.f, text::LowWaterPhysical(), text::LowWaterAddressSpace());
+    QVERIFY(box.commentsText().startsWith("minne 12% av totalt 4096 MB\nswap 50% av totalt 1024 MB\n"
+                                          "programmet 45 MB i minnet\nminst ledigt minne "));
+    const std::string report = MemoryReportText(fakes_->memory.f, text::LowWaterPhysical());
     QCOMPARE(box.commentsText(), QString::fromStdString(report).remove('\r'));
     // The figures are read again each time the box is shown.
     box.hide();
     fakes_->memory.f.loadPercent = 80;
     box.show();
-    QVERIFY(box.commentsText().startsWith("system 80% "));
+    QVERIFY(box.commentsText().startsWith("minne 80% "));
 }
 
 void DialogsTest::dialogScale() {

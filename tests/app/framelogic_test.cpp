@@ -356,12 +356,12 @@ void FrameLogicTest::memoryReport_data() {
     QTest::addColumn<QString>("expected");
     QTest::newRow("before the memory check")
         << quint64(8192 * Mb) << quint64(2048 * Mb) << quint64(1536 * Mb) << quint64(0)
-        << "system 37% av totalt 8192mb\r\npagefile 25% av totalt 2048mb\r\nvirtual 50% av totalt 4096mb\r\n"
-           "systemleft  0mb\r\ntotalleft  0mb";
+        << "minne 37% av totalt 8192 MB\r\nswap 25% av totalt 2048 MB\r\nprogrammet 45 MB i minnet\r\n"
+           "minst ledigt minne  0 MB";
     QTest::newRow("no swap at all")
         << quint64(1024 * Mb) << quint64(0) << quint64(0) << quint64(300 * Mb)
-        << "system 37% av totalt 1024mb\r\npagefile  0% av totalt 0mb\r\nvirtual 50% av totalt 4096mb\r\n"
-           "systemleft 300mb\r\ntotalleft  0mb";
+        << "minne 37% av totalt 1024 MB\r\nswap  0% av totalt 0 MB\r\nprogrammet 45 MB i minnet\r\n"
+           "minst ledigt minne 300 MB";
 }
 
 void FrameLogicTest::memoryReport() {
@@ -378,7 +378,8 @@ void FrameLogicTest::memoryReport() {
     f.freePageFile = freeSwap;
     f.totalAddressSpace = 4096 * Mb;
     f.freeAddressSpace = 2048 * Mb;
-    QCOMPARE(QString::fromStdString(settings::MemoryReportText(f, lowPhysical, 0)), expected);
+    f.residentBytes = 45 * Mb + 1;
+    QCOMPARE(QString::fromStdString(settings::MemoryReportText(f, lowPhysical)), expected);
 }
 
 QTEST_GUILESS_MAIN(FrameLogicTest)

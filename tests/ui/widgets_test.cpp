@@ -1,14 +1,18 @@
 // Windows on small screens: the rule that keeps a window and its frame
 // within the available area, and a dialog of the voucher window's design
-// size scaled to 100, 200 and 300 per cent on a small virtual screen.
+// size scaled to 100, 200 and 300 per cent on a small virtual screen. The
+// link label's colour after the mouse left without a leave event.
 #include <QtTest>
 
+#include <QApplication>
 #include <QDialog>
+#include <QEnterEvent>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
 #include "config/glodefs.h"
 #include "ui/dialogscale.h"
+#include "ui/linklabel.h"
 
 using namespace settings;
 
@@ -19,6 +23,7 @@ private slots:
     void rule();
     void dialogAtEveryScale_data();
     void dialogAtEveryScale();
+    void linkLabelColourFollowsTheMouse();
 };
 
 namespace {
@@ -87,5 +92,28 @@ void ScreenFitTest::dialogAtEveryScale() {
     QVERIFY(SmallScreen.contains(status->mapTo(&dialog, status->rect().bottomRight()) + dialog.pos()));
 }
 
+// A menu that closed over the label took its leave event: the next paint
+// shows the normal colour again.
+void ScreenFitTest::linkLabelColourFollowsTheMouse() {
+    QWidget window;
+    window.resize(300, 100);
+    auto* label = new TLinkLabel("manual och info", &window);
+    label->move(20, 20);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QColor normal = label->palette().color(QPalette::WindowText);
+    QVERIFY(normal != TLinkLabel::hoverColor());
+
+    QCursor::setPos(label->mapToGlobal(label->rect().center()));
+    QEnterEvent enter(label->rect().center(), label->rect().center(), label->mapToGlobal(label->rect().center()));
+    QApplication::sendEvent(label, &enter);
+    label->repaint();
+    QCOMPARE(label->palette().color(QPalette::WindowText), TLinkLabel::hoverColor());
+
+    QCursor::setPos(window.mapToGlobal(QPoint(290, 90)));  // no leave event reaches the label
+    label->repaint();
+    QCOMPARE(label->palette().color(QPalette::WindowText), normal);
+}
+
 QTEST_MAIN(ScreenFitTest)
-#include "screenfit_test.moc"
+#include "widgets_test.moc"
