@@ -124,6 +124,9 @@ bool VoucherEntry::lookUpAccount(bool lookUp, bool focusSide) {
         KontoSelect(isam::FindRtn, accountText_, rc, exst, fileEnd);
     }
     if (!accountFound()) {
+        // The name and balance of the account typed before are no longer shown.
+        accountName_.clear();
+        accountBalance_.clear();
         setFocus(EntryField::Account, false);
         return false;
     }

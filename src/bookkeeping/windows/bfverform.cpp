@@ -12,6 +12,7 @@
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <filesystem>
 
 #include "bookkeeping/bfdata.h"
@@ -36,6 +37,7 @@ constexpr int AmountLen = 14;
 constexpr int AccountLen = 4;
 constexpr int AccountNameLen = 8;
 constexpr int SideLen = 1;
+constexpr int FieldFrameWidth = 12;  // a line edit's frame and inner margins
 constexpr const char* ZeroAmount = "0.00";
 constexpr const char* PickCaption = "visar konton";
 constexpr const char* TemplatePattern = "*.ver";
@@ -97,6 +99,10 @@ void TbfverifikDlg::buildControls() {
         e->setObjectName(name);
         e->setMaxLength(maxLength);
         e->setReadOnly(readOnly);
+        // Wide enough for its longest value (the window scale scales it).
+        const QFontMetrics metrics = e->fontMetrics();
+        const int charWidth = std::max(metrics.averageCharWidth(), metrics.horizontalAdvance(QChar('0')));
+        e->setMinimumWidth(charWidth * (maxLength + 1) + FieldFrameWidth);
         SetHint(e, hint);
         auto* l = new QLabel(QString::fromUtf8(label), this);
         l->setBuddy(e);
