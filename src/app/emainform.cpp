@@ -27,6 +27,7 @@
 #include "platform/services.h"
 #include "app/about.h"
 #include "app/edirform.h"
+#include "ui/ixportdialog.h"
 #include "ui/linklabel.h"
 #include "config/programinfo.h"
 #include "text/codepage.h"
@@ -340,7 +341,9 @@ void TTuloMainForm::buttonKonfigClick() {
 }
 
 void TTuloMainForm::editbuttonClick() {
-    const std::string failure = StartTextEditor(*services_.shell, services_.editor(), textFolder());
+    const QString folder = textFolder();
+    const std::string failure = StartTextEditor(*services_.shell, {services_.editor(), services_.terminalEditor()},
+                                                TextFileToEdit(folder), folder);
     if (!failure.empty()) {
         platform::activeBeeper().beep();
         doStatusBar(failure);
@@ -348,11 +351,7 @@ void TTuloMainForm::editbuttonClick() {
     xMyMsgUpdate();
 }
 
-QString TTuloMainForm::textFolder() const {
-    const std::string home = DataHome();
-    if (home.empty()) return QString::fromStdString(CurrentDataDir());
-    return QFileInfo(QString::fromStdString(home)).dir().filePath("text");
-}
+QString TTuloMainForm::textFolder() const { return QString::fromStdString(settings::DefaultExportFolder()); }
 
 void TTuloMainForm::doTheClick(const QString& address) {
     if (!services_.shell->openUrl(QUrl(address))) platform::activeBeeper().beep();

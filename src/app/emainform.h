@@ -37,6 +37,10 @@ class TStatusPanels;
 struct FrameServices {
     platform::qt::DesktopShell* shell = &platform::qt::systemShell();
     std::function<std::optional<platform::qt::EditorCommand>()> editor = platform::qt::GraphicalEditorFromEnvironment;
+    // The editor run in a terminal emulator when the others fail.
+    std::function<std::optional<platform::qt::EditorCommand>()> terminalEditor = [] {
+        return std::optional(platform::qt::TerminalEditorFromEnvironment());
+    };
     // The folder chooser: owner, caption, folder -> the chosen folder or "".
     std::function<std::string(QWidget*, const QString&, const std::string&)> chooseDirectory;
     // Shows a dialog modally.

@@ -161,6 +161,7 @@ void MainFormTest::start() {
     FrameServices s;
     s.shell = &shell_;
     s.editor = [this] { return editor_; };
+    s.terminalEditor = [] { return std::optional(platform::qt::EditorCommand{"vi", {}}); };
     s.chooseDirectory = [this](QWidget*, const QString& caption, const std::string& dir) {
         chooserCaption_ = caption;
         chooserStart_ = dir;
@@ -422,12 +423,11 @@ void MainFormTest::editorButton_data() {
     QTest::addColumn<bool>("openResult");
     QTest::addColumn<QString>("message");  // empty: started
     QTest::newRow("editor starts") << true << platform::qt::StartedCode << false << "";
-    QTest::newRow("folder opened") << false << 0 << true << "";
-    QTest::newRow("nothing can open it")
-        << false << 0 << false << "winexecfel: The specified file was not found.\"xdg-open\"";
-    QTest::newRow("editor unusable") << true << platform::qt::StartBadExecutable << true
-                                     << "winexecfel: The .EXE file is invalid (non-Win32 .EXE or error in .EXE "
-                                        "image).\"mousepad\"";
+    QTest::newRow("the file opened by the desktop") << false << 0 << true << "";
+    QTest::newRow("nothing can open it") << false << platform::qt::StartFileNotFound << false
+                                         << "Ingen texteditor hittades: ange en i VISUAL eller EDITOR";
+    QTest::newRow("editor unusable") << true << platform::qt::StartBadExecutable << false
+                                     << "Kan ej starta texteditorn \"mousepad\": programfilen går inte att köra";
 }
 
 void MainFormTest::editorButton() {
@@ -442,8 +442,15 @@ void MainFormTest::editorButton() {
     const QString before = panel("emainstatusbar1", 0);
     form_->button("editbutton")->click();
     const QString textFolder = home_->path() + "/Documents/BFTULOW64/text";
-    if (hasEditor) QCOMPARE(shell_.startFolders, std::vector<QString>{textFolder});
-    if (!hasEditor) QCOMPARE(shell_.opened, std::vector<QUrl>{QUrl::fromLocalFile(textFolder)});
+    const QString file = textFolder + "/ny.txt";  // the folder had no file yet
+    QVERIFY(QFile::exists(file));
+    if (hasEditor) {
+        QCOMPARE(shell_.started.front(), QString("mousepad"));
+        QCOMPARE(shell_.startArguments.front(), QStringList{file});
+        QCOMPARE(shell_.startFolders.front(), textFolder);
+    }
+    if (!hasEditor || startCode != platform::qt::StartedCode)
+        QCOMPARE(shell_.opened, std::vector<QUrl>{QUrl::fromLocalFile(file)});
     if (message.isEmpty()) {
         QCOMPARE(fakes_->beeper.count, 0);
         QCOMPARE(panel("emainstatusbar1", 0), before);
