@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -71,6 +72,7 @@ private slots:
     void getLongModal();
 
     void folderUnknownGivesListFolder();
+    void folderVisibleAndSelectedUnderItsRoot();
     void folderCancelAfterMoving();
     void folderDoubleClickThenOk();
 
@@ -254,6 +256,29 @@ void DialogsTest::folderUnknownGivesListFolder() {
     window.BitBtn1Click();
     QCOMPARE(window.result(), int(QDialog::Accepted));
     QCOMPARE(QDir(window.chosen()).canonicalPath(), QDir(start.path()).canonicalPath());
+}
+
+// The tree shows the root entry's own contents, with every folder between it
+// and the current folder open and the current folder selected; choosing a
+// root entry shows that folder's contents.
+void DialogsTest::folderVisibleAndSelectedUnderItsRoot() {
+    QTemporaryDir root;
+    const QString deep = QDir(root.path()).filePath("a/b/c");
+    QVERIFY(QDir().mkpath(deep));
+    Tedatadir window(owner_.get(), "Välj bibliotek", deep);
+    auto* model = qobject_cast<QFileSystemModel*>(window.directoryList()->model());
+    QVERIFY(model != nullptr);
+    const QString rootEntry = window.rootChooser()->currentText();
+    QCOMPARE(model->filePath(window.directoryList()->rootIndex()), rootEntry);
+    const QModelIndex current = window.directoryList()->currentIndex();
+    QCOMPARE(model->filePath(current), deep);
+    QVERIFY(window.directoryList()->selectionModel()->isSelected(current));
+    for (QModelIndex p = current.parent(); p.isValid() && p != window.directoryList()->rootIndex(); p = p.parent())
+        QVERIFY2(window.directoryList()->isExpanded(p), qPrintable(model->filePath(p)));
+
+    window.rootChooser()->setCurrentIndex(0);
+    window.DriveComboBox1Change();
+    QCOMPARE(model->filePath(window.directoryList()->rootIndex()), window.rootChooser()->itemText(0));
 }
 
 void DialogsTest::folderCancelAfterMoving() {
