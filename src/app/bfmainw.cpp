@@ -18,6 +18,7 @@
 #include "app/infotext.h"
 #include "app/menurules.h"
 #include "app/pictures.h"
+#include "app/siemenu.h"
 #include "app/statuspanels.h"
 #include "platform/services.h"
 #include "recordstore/efiler.h"
@@ -159,6 +160,9 @@ void TMainForm::createMainMenu() {
     bind(item(konton, "kontoreg", "register"), true, [this] { bf::RunAccountRegister(this); });
     separator(konton, "N10");
     bind(item(konton, "exportplan", "exportplan"), false, [this] { exportPlanClick(); });
+    bind(item(konton, "exportsie", "exportera SIE",
+              "exportera bokföringen som SIE-fil (typ 4E) till revisorn eller skatteprogrammet"),
+         false, [this] { ExportSieFile(this); });
     separator(konton, "N91");
     bind(item(konton, "importplanu", "importplan ubalans",
               "importera kontoplan använd importfilens utgående balans som ny inbalans"),
@@ -166,6 +170,8 @@ void TMainForm::createMainMenu() {
     bind(item(konton, "importplani", "importplan ibalans",
               "importera kontoplan använd importfilens ingående balans som ny inbalans"),
          true, [this] { importPlanClick(bf::ImportBalance::Opening); });
+    bind(item(konton, "importsie", "importera SIE", "skapa en ny bokföring från en SIE-fil (typ 4)"), true,
+         [this] { ImportSieFile(this); });
     separator(konton, "N2");
     bind(item(konton, "visakontoplan", "visa kontoplan"), false,
          [this] { bf::RunAccountPicker(this, "visar konton", true); });

@@ -124,6 +124,15 @@ bool NoBase() {
 }
 
 
+void RemoveBaseAndFiles(int k) {
+    isam::DeleteFileBlock(BaseFileName(KontoFileStem, k));
+    isam::DeleteFileBlock(BaseFileName(VerFileStem, k));
+    isam::DeleteFileBlock(BaseFileName(SumsFileStem, k));
+    isam::DeleteRec(InfoFile, k);
+    RefreshInfoCounts();
+    SetCurrentBase(0);
+}
+
 bool SelectInfoRecord(int n) {
     std::int32_t rc = n;
     bool exists = false, fileEnd = false;
@@ -309,12 +318,7 @@ bool NewBase(const BaseInfoInput& input) {
     if (CreateBaseFiles()) return true;
     // No record without its files: the new record goes again.
     const std::string why = text::LastMessage();
-    isam::DeleteFileBlock(BaseFileName(KontoFileStem, k));
-    isam::DeleteFileBlock(BaseFileName(VerFileStem, k));
-    isam::DeleteFileBlock(BaseFileName(SumsFileStem, k));
-    isam::DeleteRec(InfoFile, k);
-    RefreshInfoCounts();
-    SetCurrentBase(0);
+    RemoveBaseAndFiles(k);
     OpenStoredBase();
     text::SetLastMessage(why);
     return false;

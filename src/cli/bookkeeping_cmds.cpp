@@ -413,6 +413,12 @@ int Declined() {
     return ExitFailed;
 }
 
+bool TakeFileArgument(Context& ctx, std::string& file) {
+    if (ctx.args.size() != 1 || ctx.args.front().empty() || ctx.args.front()[0] == '-') return false;
+    file = ctx.args.front();
+    return true;
+}
+
 bool NoArgsLeft(const Context& ctx) {
     if (ctx.args.empty()) return true;
     Usage("okänt argument '" + ctx.args.front() + "'");

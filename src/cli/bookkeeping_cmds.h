@@ -40,6 +40,8 @@ void PrintNewMessage();
 int Outcome(bool ok);
 // A question answered No: says how to answer Yes; returns ExitFailed.
 int Declined();
+// The file name given as the only argument (not an option).
+bool TakeFileArgument(Context& ctx, std::string& file);
 // Refuses arguments left over after a command took its own.
 bool NoArgsLeft(const Context& ctx);
 

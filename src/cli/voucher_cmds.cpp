@@ -10,6 +10,7 @@
 
 #include "bookkeeping/bfdata.h"
 #include "bookkeeping/planio.h"
+#include "bookkeeping/startercharts.h"
 #include "bookkeeping/vertemplate.h"
 #include "bookkeeping/voucherentry.h"
 #include "cli/bookkeeping_cmds.h"
@@ -93,13 +94,6 @@ void PrintVoucher(const Context& ctx, const bf::TVerRec& v) {
     }
 }
 
-// The file name given as the only argument.
-bool TakeFileArgument(Context& ctx, std::string& file) {
-    if (ctx.args.size() != 1 || ctx.args.front().empty() || ctx.args.front()[0] == '-') return false;
-    file = ctx.args.front();
-    return true;
-}
-
 // ---- the commands --------------------------------------------------------------------
 
 int VoucherPost(Context& ctx) {
@@ -157,11 +151,20 @@ int PlanExport(Context& ctx) {
 }
 
 int PlanImport(Context& ctx) {
-    const bool opening = ctx.takeFlag("--ibalans");
+    std::string chart;
+    const bool shipped = ctx.takeOption("--template", chart);
+    const bool openingGiven = ctx.takeFlag("--ibalans");
     const bool closing = ctx.takeFlag("--ubalans");
+    const bool opening = openingGiven || (shipped && !closing);  // a shipped chart has no balances
     if (opening == closing) return Usage("plan import kräver --ibalans eller --ubalans");
     std::string file;
-    if (!TakeFileArgument(ctx, file)) return Usage("plan import kräver en fil");
+    if (shipped) {
+        if (!NoArgsLeft(ctx)) return ExitUsage;
+        file = bf::StarterChartFile(chart);
+        if (file.empty()) return Failed();
+    } else if (!TakeFileArgument(ctx, file)) {
+        return Usage("plan import kräver en fil eller --template foretag|hushall");
+    }
     const bf::ImportBalance mode = opening ? bf::ImportBalance::Opening : bf::ImportBalance::Closing;
     return RunOnBase(ctx, {}, [&] { return Outcome(bf::ImportPlan(mode, file)); });
 }
@@ -177,8 +180,9 @@ CommandRegistration postReg{"voucher", "post", "--text TEXT KONTO:SIDA:BELOPP...
 CommandRegistration playReg{"voucher", "play", "FIL.ver", "bokför en verifikation från en mall", &VoucherPlay};
 CommandRegistration listReg{"voucher", "list", "", "visar verifikationerna", &VoucherList};
 CommandRegistration exportPlanReg{"plan", "export", "FIL", "exporterar kontoplanen", &PlanExport};
-CommandRegistration importPlanReg{"plan", "import", "FIL --ibalans|--ubalans",
-                                  "importerar en kontoplan med ingående eller utgående saldon som nya ingående",
+CommandRegistration importPlanReg{"plan", "import", "FIL --ibalans|--ubalans | --template foretag|hushall",
+                                  "importerar en kontoplan med ingående eller utgående saldon som nya ingående, "
+                                  "eller en av programmets kontoplaner",
                                   &PlanImport};
 CommandRegistration exportVouchersReg{"vouchers", "export", "FIL", "exporterar verifikationerna", &VouchersExport};
 

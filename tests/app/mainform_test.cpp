@@ -26,6 +26,7 @@
 #include "app/framelayout.h"
 #include "app/infotext.h"
 #include "app/menurules.h"
+#include "app/siemenu.h"
 #include "app/statuspanels.h"
 #include "recordstore/efiler.h"
 #include "progress/counters.h"
@@ -95,6 +96,7 @@ private slots:
     void backupWithoutBase();
     void quitSavesAndMenuItemQuitsToo();
     void exportAndImportThroughTheMenus();
+    void sieExportAndImportThroughMenu();
 
 private:
     void start();
@@ -271,7 +273,8 @@ void MainFormTest::menusInDesignOrder() {
         {"verifikat1", {"ny verifikation", "-", "exportverif", "-", "visa huvudbok", "visa grundbok", "-",
                         "huvudbok", "grundbok"}},
         {"sumgrupper1", {"visa grafiskt", "-", "grafiskt", "-", "rapport"}},
-        {"konton1", {"register", "-", "exportplan", "-", "importplan ubalans", "importplan ibalans", "-",
+        {"konton1", {"register", "-", "exportplan", "exportera SIE", "-", "importplan ubalans", "importplan ibalans",
+                     "importera SIE", "-",
                      "visa kontoplan", "-", "kontoplan", "resultatrapport", "saldorapport", "balansrapport"}},
         {"xregister", {"plusgiro", "postgiro", "bankgiro", "-", "etikettregister"}},
     };
@@ -733,4 +736,42 @@ void MainFormTest::quitSavesAndMenuItemQuitsToo() {
 }
 
 QTEST_MAIN(MainFormTest)
+// "exportera SIE" writes the open base to the chosen file (".se" added) and
+// "importera SIE" makes a new base from it after the question; a cancelled
+// choice does nothing.
+void MainFormTest::sieExportAndImportThroughMenu() {
+    start();
+    makeBaseFile(CurrentDataDir());
+    QCOMPARE(addBase("Firman"), 1);
+    bf::BfInfo.fromDatum = std::string("2024-01-01");
+    bf::BfInfo.tomDatum = std::string("2024-12-31");
+    form_->UpdateMenus();
+    QVERIFY(act("exportsie")->isEnabled());
+    QVERIFY(act("importsie")->isEnabled());
+
+    const std::string file = home_->path().toStdString() + "/bok";
+    QList<bool> saves;
+    std::string answer;
+    SetSieFileChooser([&](QWidget*, bool save, const std::string&) {
+        saves.append(save);
+        return answer;
+    });
+    act("exportsie")->trigger();  // cancelled: no name
+    QVERIFY(!QFile::exists(QString::fromStdString(file + ".se")));
+    answer = file;
+    act("exportsie")->trigger();
+    QVERIFY(QFile::exists(QString::fromStdString(file + ".se")));
+    QVERIFY(panel("emainstatusbar1", 0).startsWith("SIE-export klar"));
+    QCOMPARE(Env().exportDir.str(), home_->path().toStdString());
+
+    answer = file + ".se";
+    fakes_->presenter.answer = platform::BoxYes;
+    act("importsie")->trigger();
+    QCOMPARE(saves, (QList<bool>{true, true, false}));
+    QCOMPARE(bf::CurrentBase(), 2);
+    QCOMPARE(captions(true).mid(0, 2), (QStringList{"Firman", "Firman"}));
+    QVERIFY(panel("emainstatusbar1", 0).startsWith("SIE-import klar"));
+    SetSieFileChooser({});
+}
+
 #include "mainform_test.moc"
