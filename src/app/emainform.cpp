@@ -192,7 +192,7 @@ void TTuloMainForm::TuloFormCreate() {
     if (env.left != 0 || env.top != 0) move(env.left, env.top);
     resize(env.width, env.height);
     LayoutFrame();
-    UpDown1_->setValue(FrameScale);
+    UpDown1_->setValue(chosenScale_);
     background_ = 1 + services_.chance(ChosenBackgrounds);
     text::PushOwner(this);
     ownerPushed_ = true;
@@ -238,7 +238,10 @@ void TTuloMainForm::LayoutFrame() {
     setPalette(p);
     const QSize design(DesignClientWidth, DesignClientHeight);
     const int automatic = AutomaticScale(services_.screenSize(), design);
-    FrameScale = static_cast<std::int16_t>(ChooseFrameScale(automatic, Env().scale));
+    chosenScale_ = ChooseFrameScale(automatic, Env().scale);
+    // The window is laid out at a scale that fits the screen; the chosen one
+    // stays in the scale field and the configuration.
+    FrameScale = static_cast<std::int16_t>(ScaleThatFits(chosenScale_, services_.screenSize()));
 
     // The controls' fonts and images grow with the scale.
     const int s = FrameScale;

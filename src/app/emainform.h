@@ -139,6 +139,7 @@ private:
     bool menuMerged_ = false;
     bool ownerPushed_ = false;
     int background_ = 1;  // bg_mainframe<n>
+    int chosenScale_ = DesignScale;  // the scale asked for; FrameScale may be smaller to fit
     MessageHistory history_;
     MessageWatch shown_;
     FrameMetrics metrics_;

@@ -359,25 +359,29 @@ void MainFormTest::historyAfterThreeMessages() {
 void MainFormTest::storedScale_data() {
     QTest::addColumn<int>("stored");
     QTest::addColumn<QSize>("screen");
-    QTest::addColumn<int>("expected");
-    QTest::newRow("99 ignored, automatic 200") << 99 << QSize(3270, 1872) << 200;
-    QTest::newRow("301 ignored, automatic 200") << 301 << QSize(3270, 1872) << 200;
-    QTest::newRow("99 ignored, automatic 100") << 99 << QSize(800, 600) << 100;
-    QTest::newRow("150 applied on a large screen") << 150 << QSize(3270, 1872) << 150;
-    QTest::newRow("150 applied on a small screen") << 150 << QSize(800, 600) << 150;
+    QTest::addColumn<int>("expected");  // the scale of the window
+    QTest::addColumn<int>("field");     // the scale field (and the configuration)
+    QTest::newRow("99 ignored, automatic 200") << 99 << QSize(3270, 1872) << 200 << 200;
+    QTest::newRow("301 ignored, automatic 200") << 301 << QSize(3270, 1872) << 200 << 200;
+    QTest::newRow("99 ignored, automatic 100") << 99 << QSize(800, 600) << 100 << 100;
+    QTest::newRow("150 applied on a large screen") << 150 << QSize(3270, 1872) << 150 << 150;
+    QTest::newRow("150 applied where it fits") << 150 << QSize(1024, 768) << 150 << 150;
+    QTest::newRow("150 on a small screen: the window fits") << 150 << QSize(800, 600) << 141 << 150;
+    QTest::newRow("300 on a small screen: the window fits") << 300 << QSize(1024, 768) << 186 << 300;
 }
 
 void MainFormTest::storedScale() {
     QFETCH(int, stored);
     QFETCH(QSize, screen);
     QFETCH(int, expected);
+    QFETCH(int, field);
     start();  // a fresh configuration file
     stop();
     storeScale(static_cast<std::int16_t>(stored));
     screen_ = screen;
     start();
     QCOMPARE(int(FrameScale), expected);
-    QCOMPARE(form_->scaleSpin()->value(), expected);
+    QCOMPARE(form_->scaleSpin()->value(), field);
     QCOMPARE(form_->clientArea()->minimumSize(), ScaledClientSize(expected));
     form_->show();
     QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
@@ -389,6 +393,7 @@ void MainFormTest::storedScale() {
 }
 
 void MainFormTest::scaleTakesEffectAtRestart() {
+    screen_ = QSize(1280, 1024);  // room for 150
     start();
     QCOMPARE(int(FrameScale), 100);
     const QSize before = form_->clientArea()->minimumSize();

@@ -63,6 +63,8 @@ constexpr Translation kTexts[] = {
     {"QFileDialog", "Directory:", "Mapp:"},
     {"QFileDialog", "Find Directory", "Välj mapp"},
     {"QFileDialog", "All Files (*)", "Alla filer (*)"},
+    {"QFileSystemModel", "Computer", "Dator"},
+    {"QFileDialog", "Computer", "Dator"},
 };
 
 }  // namespace
