@@ -384,22 +384,14 @@ void TTuloMainForm::quitbuttonClick() { avslutaClick(); }
 
 // The giro and label registers come with their own windows; until then the
 // items say so.
-void TTuloMainForm::plusgiroMenuClick() {
+void TTuloMainForm::notYetImplementedClick() {
     NotYetImplemented();
     xMyMsgUpdate();
 }
-void TTuloMainForm::postgiroMenuClick() {
-    NotYetImplemented();
-    xMyMsgUpdate();
-}
-void TTuloMainForm::bankgiroMenuClick() {
-    NotYetImplemented();
-    xMyMsgUpdate();
-}
-void TTuloMainForm::etikettMenuClick() {
-    NotYetImplemented();
-    xMyMsgUpdate();
-}
+void TTuloMainForm::plusgiroMenuClick() { notYetImplementedClick(); }
+void TTuloMainForm::postgiroMenuClick() { notYetImplementedClick(); }
+void TTuloMainForm::bankgiroMenuClick() { notYetImplementedClick(); }
+void TTuloMainForm::etikettMenuClick() { notYetImplementedClick(); }
 
 // ---- what tests look at ----------------------------------------------------------
 

@@ -133,6 +133,7 @@ protected:
 
 private:
     void createControls();
+    void notYetImplementedClick();  // NotYetImplemented, then the history line
     void createFrameMenu();
     void applyHistoryWidths();
 
