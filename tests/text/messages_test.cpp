@@ -107,6 +107,8 @@ TEST_F(Messages, TableTextsWithOemLettersAreShownCorrectly) {
 TEST_F(Messages, TableTextsWithOemLettersReachTheMessageLineConverted) {
     MsgBox(1, "Kan ej skriva: " + ErrorText(101));
     EXPECT_EQ(LastMessage(), "Kan ej skriva: Skrivfel p\xE5 skivan");
+    MsgBox(1, "\xE4r ofullst\xE4ndig: " + ErrorText(101));  // the Windows letters stay
+    EXPECT_EQ(LastMessage(), "\xE4r ofullst\xE4ndig: Skrivfel p\xE5 skivan");
     MsgBoxAnsi(1, "K\x94p");  // without the OEM step the text stays as given
     EXPECT_EQ(LastMessage(), "K\x94p");
 }
