@@ -13,6 +13,7 @@
 #include "bookkeeping/bfdata.h"
 #include "bookkeeping/planio.h"
 #include "bookkeeping/windows/bfwindows.h"
+#include "reports/windows/reportwindows.h"
 #include "app/entry.h"
 #include "exchange/ixport.h"
 #include "app/infotext.h"
@@ -22,6 +23,7 @@
 #include "app/statuspanels.h"
 #include "platform/services.h"
 #include "recordstore/efiler.h"
+#include "reports/windows/gridform.h"
 #include "ui/edialog.h"
 #include "progress/counters.h"
 #include "ui/countform.h"
@@ -143,18 +145,19 @@ void TMainForm::createMainMenu() {
     separator(ver, "N92");
     bind(item(ver, "exportverif1", "exportverif"), false, [this] { exportVouchersClick(); });
     separator(ver, "N1");
-    bind(item(ver, "visahuvudbok", "visa huvudbok"), false, NotYetImplemented);
-    bind(item(ver, "visagrundbok", "visa grundbok"), false, NotYetImplemented);
+    bind(item(ver, "visahuvudbok", "visa huvudbok"), false, [this] { reports::HuvudbokView(this); });
+    bind(item(ver, "visagrundbok", "visa grundbok"), false, [this] { reports::GrundbokView(this); });
     separator(ver, "N12");
-    bind(item(ver, "huvudbok", "huvudbok"), false, NotYetImplemented);
-    bind(item(ver, "grundbok", "grundbok"), false, NotYetImplemented);
+    bind(item(ver, "huvudbok", "huvudbok"), false, [this] { reports::RunReport(this, reports::ReportKind::Huvudbok); });
+    bind(item(ver, "grundbok", "grundbok"), false, [this] { reports::RunReport(this, reports::ReportKind::Grundbok); });
 
     QMenu* sum = topMenu(bar, "sumgrupper1", "sumgrupper");
-    bind(item(sum, "grafiskt", "visa grafiskt"), false, NotYetImplemented);
+    bind(item(sum, "grafiskt", "visa grafiskt"), false, [this] { reports::ShowSumGroupChart(this); });
     separator(sum, "N14");
-    bind(item(sum, "grafutskrift", "grafiskt"), false, NotYetImplemented);
+    bind(item(sum, "grafutskrift", "grafiskt"), false, [this] { reports::PrintSumGroupChart(this); });
     separator(sum, "N13");
-    bind(item(sum, "grafrapport", "rapport"), false, NotYetImplemented);
+    bind(item(sum, "grafrapport", "rapport"), false,
+         [this] { reports::RunReport(this, reports::ReportKind::Summagrupper); });
 
     QMenu* konton = topMenu(bar, "konton1", "konton");
     bind(item(konton, "kontoreg", "register"), true, [this] { bf::RunAccountRegister(this); });
@@ -176,10 +179,14 @@ void TMainForm::createMainMenu() {
     bind(item(konton, "visakontoplan", "visa kontoplan"), false,
          [this] { bf::RunAccountPicker(this, "visar konton", true); });
     separator(konton, "N11");
-    bind(item(konton, "kontoplan", "kontoplan"), false, NotYetImplemented);
-    bind(item(konton, "resultatrapport", "resultatrapport"), false, NotYetImplemented);
-    bind(item(konton, "saldorapport", "saldorapport"), false, NotYetImplemented);
-    bind(item(konton, "balansrapport", "balansrapport"), false, NotYetImplemented);
+    bind(item(konton, "kontoplan", "kontoplan"), false,
+         [this] { reports::RunReport(this, reports::ReportKind::Kontoplan); });
+    bind(item(konton, "resultatrapport", "resultatrapport"), false,
+         [this] { reports::RunReport(this, reports::ReportKind::Resultat); });
+    bind(item(konton, "saldorapport", "saldorapport"), false,
+         [this] { reports::RunReport(this, reports::ReportKind::Saldolista); });
+    bind(item(konton, "balansrapport", "balansrapport"), false,
+         [this] { reports::RunReport(this, reports::ReportKind::Balans); });
 }
 
 void TMainForm::createToolBar() {
@@ -222,6 +229,7 @@ void TMainForm::FormCreate(const std::vector<std::string>& args) {
     setWindowTitle(QString::fromStdString(MainCaption()));
     ProgramInit(ThisProgramIndex);
     settings::InstallCountForms(this);
+    reports::InstallGridWindows();
     bf::SetUpdateMenusHook([this] { UpdateMenus(); });
     // The bookkeeping's dialogs are shown the way the frame shows its own.
     registers::SetModalRunner([this](QDialog& d) {
@@ -246,6 +254,7 @@ void TMainForm::FormDestroy() {
     bf::BfEnd();
     bf::SetUpdateMenusHook({});
     registers::SetModalRunner({});
+    reports::RemoveGridWindows();
     settings::RemoveCountForms();
     ProgramExit();
     TuloFormDestroy();

@@ -273,6 +273,11 @@ BaseOpResult InitBaseFile() {
     const std::int32_t inUse = InfoUsedRecs;
     // A base file that exists but could not be opened may still hold bases.
     const bool unopened = !BaseFileOpen && !FindFileNoCase(DataDirectory(), std::string(BaseFileStem) + DataExt).empty();
+    // A base file another program has open is never replaced; nothing is asked.
+    if (unopened && BaseFileInUse()) {
+        Say(BaseFileInUseText());
+        return BaseOpResult::Failed;
+    }
     CloseBase();
     CloseBaseFile();
     BaseOpResult result = BaseOpResult::Done;

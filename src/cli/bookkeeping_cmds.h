@@ -18,6 +18,7 @@ struct Session {
     bool needBase = true;         // the command works on an open base
     bool keepsSelection = false;  // "base select": the base opened becomes the configured one
     int base = 0;                 // the base to open; 0: --base, else the configured one
+    bool readOnly = false;        // neither the base file nor a base is opened (nothing is written)
 };
 
 // Runs work on the data directory of ctx between the start and the end of

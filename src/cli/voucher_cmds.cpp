@@ -109,7 +109,7 @@ int VoucherPost(Context& ctx) {
     if (rows.empty()) return Usage("voucher post kräver minst en rad");
     if (rows.size() > static_cast<std::size_t>(bf::MaxVoucherRows)) return Usage("en verifikation har högst 100 rader");
     return RunOnBase(ctx, {}, [&] {
-        bf::VoucherEntry entry;
+        bf::VoucherEntry entry(bf::PostingMode::AtOk);
         entry.setVoucherText(Ansi(voucherText));
         for (const RowArg& row : rows) {
             entry.setAccount(AccountKey(row.account));
@@ -166,7 +166,20 @@ int PlanImport(Context& ctx) {
         return Usage("plan import kräver en fil eller --template foretag|hushall");
     }
     const bf::ImportBalance mode = opening ? bf::ImportBalance::Opening : bf::ImportBalance::Closing;
-    return RunOnBase(ctx, {}, [&] { return Outcome(bf::ImportPlan(mode, file)); });
+    return RunOnBase(ctx, {}, [&] {
+        bf::PlanImportResult result;
+        const bool complete = bf::ImportPlan(mode, file, &result);
+        // A refused file says why in the message line; nothing was imported.
+        if (!complete && result.leftOut.empty()) return Failed();
+        // Every comment line of the file, each account left out and the closing
+        // line; an import that left accounts out fails, with its accounts and
+        // the closing line on standard error too.
+        for (const std::string& line : bf::PlanImportReportLines(result)) {
+            std::cout << text::AnsiToUtf8(line) << "\n";
+            if (!complete && line.rfind(";", 0) != 0) PrintError(line);
+        }
+        return complete ? ExitOk : ExitFailed;
+    });
 }
 
 int VouchersExport(Context& ctx) {

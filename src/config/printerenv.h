@@ -55,6 +55,12 @@ int PrinterEnvOrientation(const TPrinterEnv& p);
 void SetPrinterEnvOrientation(TPrinterEnv& p, int orientation);
 int PrinterEnvPaper(const TPrinterEnv& p);
 void SetPrinterEnvPaper(TPrinterEnv& p, int paperCode);
+// Resolution of a setup's device mode in dots per inch (dmPrintQuality and
+// dmYResolution, kept in the device mode's fixed part); 0 when the setup
+// gives none, so the device's own resolution holds.
+int PrinterEnvResolutionX(const TPrinterEnv& p);
+int PrinterEnvResolutionY(const TPrinterEnv& p);
+void SetPrinterEnvResolution(TPrinterEnv& p, int dpiX, int dpiY);
 // Page margins in hundredths of a millimetre.
 void SetPrinterEnvMargins(TPrinterEnv& p, int left, int top, int right, int bottom);
 

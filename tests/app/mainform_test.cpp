@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QFile>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -16,6 +17,7 @@
 #include <QToolBar>
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 
 #include "bookkeeping/bfdata.h"
@@ -29,6 +31,8 @@
 #include "app/siemenu.h"
 #include "app/statuspanels.h"
 #include "recordstore/efiler.h"
+#include "reports/windows/gridform.h"
+#include "ui/epickform.h"
 #include "progress/counters.h"
 #include "ui/linklabel.h"
 #include "text/codepage.h"
@@ -96,6 +100,7 @@ private slots:
     void backupWithoutBase();
     void quitSavesAndMenuItemQuitsToo();
     void exportAndImportThroughTheMenus();
+    void viewsOpenGridWindowsFromTheirPickers();
     void sieExportAndImportThroughMenu();
 
 private:
@@ -123,6 +128,7 @@ private:
     QString chooserCaption_;
     std::string chooserStart_;
     QStringList dialogsShown_;
+    std::function<void(QDialog&)> onDialog_;  // what the user does in a shown dialog
     int chance_ = 0;
     QSize screen_{800, 600};
     std::unique_ptr<TMainForm> form_;
@@ -145,6 +151,7 @@ void MainFormTest::init() {
     chooserCaption_.clear();
     chooserStart_.clear();
     dialogsShown_.clear();
+    onDialog_ = {};
     chance_ = 0;
     screen_ = QSize(800, 600);
 }
@@ -169,7 +176,10 @@ void MainFormTest::start() {
         chooserStart_ = dir;
         return chosenFolder_;
     };
-    s.runDialog = [this](QDialog& d) { dialogsShown_.append(d.metaObject()->className()); };
+    s.runDialog = [this](QDialog& d) {
+        dialogsShown_.append(d.metaObject()->className());
+        if (onDialog_) onDialog_(d);
+    };
     s.chance = [this](int n) { return chance_ % n; };
     s.screenSize = [this] { return screen_; };
     form_ = std::make_unique<TMainForm>(std::vector<std::string>{}, s);
@@ -740,7 +750,41 @@ void MainFormTest::quitSavesAndMenuItemQuitsToo() {
     QCOMPARE(int(scale), 120);
 }
 
-QTEST_MAIN(MainFormTest)
+// "visa grundbok" and "visa huvudbok": the picker, then a grid window of its
+// own for each, the main window going on.
+void MainFormTest::viewsOpenGridWindowsFromTheirPickers() {
+    start();
+    makeBaseFile(CurrentDataDir());
+    QCOMPARE(addBase("Hem"), 1);
+    bf::KontoClear();
+    bf::Konto.Bet = "1020";
+    bf::Konto.KTxt = "Kassa";
+    std::int32_t rec = 0;
+    QVERIFY(bf::KontoAddPut(true, rec));
+    bf::VerClear();
+    bf::Ver.verNr = 1;
+    bf::Ver.datum = "2024-03-15";
+    bf::Ver.verText = "Kaffe";
+    bf::Ver.konto[0] = 1;
+    bf::Ver.konto[1] = 1020;
+    bf::Ver.sida[1] = '+';
+    QVERIFY(bf::VerAddPut(true, rec));
+    form_->UpdateMenus();
+    onDialog_ = [](QDialog& d) {
+        auto& pick = dynamic_cast<registers::TEPickForm&>(d);
+        pick.EPickListBox->item(0)->setSelected(true);
+        QTest::mouseClick(pick.okBtn, Qt::LeftButton);
+    };
+    act("visagrundbok")->trigger();
+    act("visahuvudbok")->trigger();
+    QStringList titles;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* g = qobject_cast<reports::Tgridform*>(w); g && g->isVisible()) titles << g->windowTitle();
+    titles.sort();
+    QCOMPARE(titles, QStringList({"BFTULOW64: grundbok: Hem: verifikation   1 2024-03-15 Kaffe",
+                                  "BFTULOW64: huvudbok: Hem: 1020 Kassa"}));
+}
+
 // "exportera SIE" writes the open base to the chosen file (".se" added) and
 // "importera SIE" makes a new base from it after the question; a cancelled
 // choice does nothing.
@@ -779,4 +823,5 @@ void MainFormTest::sieExportAndImportThroughMenu() {
     SetSieFileChooser({});
 }
 
+QTEST_MAIN(MainFormTest)
 #include "mainform_test.moc"
