@@ -6,7 +6,7 @@ BF_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-charts-dev libqt6opengl6-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libjpeg62-turbo-dev libsqlite3-dev
-  fonts-liberation2
+  fonts-liberation2 qt6-translations-l10n
   cups cups-bsd printer-driver-cups-pdf poppler-utils qpdf
   libxml2-utils xsltproc
   clang libclang-rt-14-dev

@@ -110,7 +110,7 @@ QString TAboutBox::commentsText() const { return Comments_->text(); }
 
 void TAboutBox::refreshMemoryReport() {
     const std::string report =
-        MemoryReportText(platform::activeMemory().figures(), text::LowWaterPhysical(), text::LowWaterAddressSpace());
+        MemoryReportText(platform::activeMemory().figures(), text::LowWaterPhysical());
     // CR LF ends a line of the report; a label breaks at LF alone.
     Comments_->setText(QString::fromStdString(report).remove('\r'));
 }

@@ -11,9 +11,11 @@
 
 #include "bookkeeping/baseops.h"
 #include "bookkeeping/bfdata.h"
+#include "bookkeeping/planio.h"
 #include "bookkeeping/windows/bfwindows.h"
 #include "reports/windows/reportwindows.h"
 #include "app/entry.h"
+#include "exchange/ixport.h"
 #include "app/infotext.h"
 #include "app/menurules.h"
 #include "app/pictures.h"
@@ -25,6 +27,7 @@
 #include "ui/edialog.h"
 #include "progress/counters.h"
 #include "ui/countform.h"
+#include "ui/ixportdialog.h"
 #include "text/codepage.h"
 #include "text/messages.h"
 #include "text/textutil.h"
@@ -125,12 +128,12 @@ void TMainForm::createMainMenu() {
     connect(datacopy, &QAction::triggered, this, [this] { commands_["datacopy"](); });
     bind(AddMenuItem(arkiv, "indexbygg", "&indexåterbygg"), false, [] { bf::RebuildBase(); });
     separator(arkiv, "N4");
-    AddMenuItem(arkiv, "avsluta", "avsluta");  // no action is bound to this item
+    bind(AddMenuItem(arkiv, "avsluta", "avsluta"), false, [this] { closeExecute(); });
 
     QMenu* ver = topMenu(bar, "verifikat1", "verifikat");
     bind(AddMenuItem(ver, "inmata", "ny verifikation"), true, [this] { bf::RunVoucherDialog(this); });
     separator(ver, "N92");
-    bind(AddMenuItem(ver, "exportverif1", "exportverif"), false);
+    bind(AddMenuItem(ver, "exportverif1", "exportverif"), false, [this] { exportVouchersClick(); });
     separator(ver, "N1");
     bind(AddMenuItem(ver, "visahuvudbok", "visa huvudbok"), false, [this] { reports::HuvudbokView(this); });
     bind(AddMenuItem(ver, "visagrundbok", "visa grundbok"), false, [this] { reports::GrundbokView(this); });
@@ -149,17 +152,17 @@ void TMainForm::createMainMenu() {
     QMenu* konton = topMenu(bar, "konton1", "konton");
     bind(AddMenuItem(konton, "kontoreg", "register"), true, [this] { bf::RunAccountRegister(this); });
     separator(konton, "N10");
-    bind(AddMenuItem(konton, "exportplan", "exportplan"), false);
+    bind(AddMenuItem(konton, "exportplan", "exportplan"), false, [this] { exportPlanClick(); });
     bind(AddMenuItem(konton, "exportsie", "exportera SIE",
               "exportera bokföringen som SIE-fil (typ 4E) till revisorn eller skatteprogrammet"),
          false, [this] { ExportSieFile(this); });
     separator(konton, "N91");
     bind(AddMenuItem(konton, "importplanu", "importplan ubalans",
               "importera kontoplan använd importfilens utgående balans som ny inbalans"),
-         false);
+         true, [this] { importPlanClick(bf::ImportBalance::Closing); });
     bind(AddMenuItem(konton, "importplani", "importplan ibalans",
               "importera kontoplan använd importfilens ingående balans som ny inbalans"),
-         false);
+         true, [this] { importPlanClick(bf::ImportBalance::Opening); });
     bind(AddMenuItem(konton, "importsie", "importera SIE", "skapa en ny bokföring från en SIE-fil (typ 4)"), true,
          [this] { ImportSieFile(this); });
     separator(konton, "N2");
@@ -257,7 +260,9 @@ void TMainForm::refreshBaseMenus() {
     const bf::BaseMenu menu = bf::RefreshBaseMenus(shown);
     for (std::size_t i = 0; i < v_.size(); ++i) {
         const bf::BaseMenuItem& entry = menu[i];
-        const QString caption = QString::fromStdString(text::AnsiToUtf8(entry.caption));
+        // "&" in a base's name is shown as it is, not as an access key.
+        QString caption = QString::fromStdString(text::AnsiToUtf8(entry.caption));
+        caption.replace('&', "&&");
         for (QAction* a : {v_[i], r_[i]}) {
             a->setText(caption);
             a->setEnabled(entry.enabled);
@@ -317,6 +322,35 @@ void TMainForm::datacopyClick() {
         text::MsgCode(MsgNoBaseSelected);
     }
     xMyMsgUpdate();
+}
+
+// ---- export and import of the chart of accounts and the vouchers --------------------
+
+namespace {
+
+constexpr const char* PlanFilter = ";*.bfr";
+constexpr const char* PlanExtension = "bfr";
+
+}  // namespace
+
+// Each asks for the file in the export dialog (the configuration keeps its
+// folder); the operation shows its progress and the closing summary.
+void TMainForm::exportPlanClick() {
+    std::string fileName;
+    if (settings::ChooseIxportFile(this, reports::IxportCreateMode, PlanFilter, PlanExtension, fileName))
+        bf::ExportPlan(fileName);
+}
+
+void TMainForm::exportVouchersClick() {
+    std::string fileName;
+    if (settings::ChooseIxportFile(this, reports::IxportCreateMode, PlanFilter, PlanExtension, fileName))
+        bf::ExportVouchers(fileName);
+}
+
+void TMainForm::importPlanClick(bf::ImportBalance mode) {
+    std::string fileName;
+    if (settings::ChooseIxportFile(this, reports::IxportOpenMode, PlanFilter, PlanExtension, fileName))
+        bf::ImportPlan(mode, fileName);
 }
 
 // ---- frame buttons ---------------------------------------------------------------------

@@ -14,6 +14,7 @@
 
 #include "app/emainform.h"
 #include "config/glodefs.h"
+#include "bookkeeping/planio.h"
 
 class QActionGroup;
 class QToolBar;
@@ -52,6 +53,9 @@ private:
     void afterCommand(bool updateMenus);
 
     void datacopyClick();
+    void exportPlanClick();
+    void exportVouchersClick();
+    void importPlanClick(bf::ImportBalance mode);
 
     // The command of each menu item by its name; toolbar buttons run them too.
     QHash<QString, std::function<void()>> commands_;

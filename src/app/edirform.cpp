@@ -133,9 +133,14 @@ bool Tedatadir::setListDirectory(const QString& folder) {
     QStringList roots;
     for (int i = 0; i < DriveComboBox1_->count(); ++i) roots.append(DriveComboBox1_->itemText(i));
     DriveComboBox1_->setCurrentIndex(rootIndexOf(roots, folder));
-    DirectoryListBox1_->setRootIndex(model_->index(DriveComboBox1_->currentText()).parent());
+    // The tree shows the contents of the root entry itself, with the folder's
+    // parents opened down to it, the folder selected and in view.
+    const QModelIndex root = model_->index(DriveComboBox1_->currentText());
+    DirectoryListBox1_->setRootIndex(root);
     DirectoryListBox1_->setCurrentIndex(index);
-    DirectoryListBox1_->expand(index);
+    for (QModelIndex parent = index.parent(); parent.isValid() && parent != root; parent = parent.parent())
+        DirectoryListBox1_->expand(parent);
+    if (index != root) DirectoryListBox1_->expand(index);
     DirectoryListBox1_->scrollTo(index);
     return true;
 }

@@ -21,6 +21,7 @@
 
 #include "app/editorlaunch.h"
 #include "app/infotext.h"
+#include "app/menurules.h"
 #include "app/pictures.h"
 #include "app/statuspanels.h"
 #include "platform/services.h"
@@ -29,6 +30,7 @@
 #include "app/about.h"
 #include "app/edirform.h"
 #include "config/windows/konfigdlg.h"
+#include "ui/ixportdialog.h"
 #include "ui/linklabel.h"
 #include "config/programinfo.h"
 #include "text/codepage.h"
@@ -193,7 +195,7 @@ void TTuloMainForm::TuloFormCreate() {
     if (env.left != 0 || env.top != 0) move(env.left, env.top);
     resize(env.width, env.height);
     LayoutFrame();
-    UpDown1_->setValue(FrameScale);
+    UpDown1_->setValue(chosenScale_);
     background_ = 1 + services_.chance(ChosenBackgrounds);
     text::PushOwner(this);
     ownerPushed_ = true;
@@ -239,13 +241,19 @@ void TTuloMainForm::LayoutFrame() {
     setPalette(p);
     const QSize design(DesignClientWidth, DesignClientHeight);
     const int automatic = AutomaticScale(services_.screenSize(), design);
-    FrameScale = static_cast<std::int16_t>(ChooseFrameScale(automatic, Env().scale));
+    chosenScale_ = ChooseFrameScale(automatic, Env().scale);
+    // The window is laid out at a scale that fits the screen; the chosen one
+    // stays in the scale field and the configuration.
+    FrameScale = static_cast<std::int16_t>(ScaleThatFits(chosenScale_, services_.screenSize()));
 
     // The controls' fonts and images grow with the scale.
     const int s = FrameScale;
     QFont f = canvas_->font();
     if (f.pointSizeF() > 0) f.setPointSizeF(f.pointSizeF() * s / DesignScale);
     canvas_->setFont(f);
+    // The menu bar, its menus and the toolbar grow as the client area does.
+    menuBar()->setFont(f);
+    for (QMenu* menu : findChildren<QMenu*>()) menu->setFont(f);
     for (QToolBar* bar : findChildren<QToolBar*>()) {
         bar->setFont(f);
         bar->setIconSize(QSize(Scaled(ToolIconSize, s), Scaled(ToolIconSize, s)));
@@ -338,7 +346,9 @@ void TTuloMainForm::buttonKonfigClick() {
 }
 
 void TTuloMainForm::editbuttonClick() {
-    const std::string failure = StartTextEditor(*services_.shell, services_.editor(), textFolder());
+    const QString folder = textFolder();
+    const std::string failure = StartTextEditor(*services_.shell, {services_.editor(), services_.terminalEditor()},
+                                                TextFileToEdit(folder), folder);
     if (!failure.empty()) {
         platform::activeBeeper().beep();
         doStatusBar(failure);
@@ -346,11 +356,7 @@ void TTuloMainForm::editbuttonClick() {
     xMyMsgUpdate();
 }
 
-QString TTuloMainForm::textFolder() const {
-    const std::string home = DataHome();
-    if (home.empty()) return QString::fromStdString(CurrentDataDir());
-    return QFileInfo(QString::fromStdString(home)).dir().filePath("text");
-}
+QString TTuloMainForm::textFolder() const { return QString::fromStdString(settings::DefaultExportFolder()); }
 
 void TTuloMainForm::doTheClick(const QString& address) {
     if (!services_.shell->openUrl(QUrl(address))) platform::activeBeeper().beep();

@@ -41,6 +41,10 @@ QAction* AddMenuItem(QMenu* menu, const char* name, const char* caption, const c
 struct FrameServices {
     platform::qt::DesktopShell* shell = &platform::qt::systemShell();
     std::function<std::optional<platform::qt::EditorCommand>()> editor = platform::qt::GraphicalEditorFromEnvironment;
+    // The editor run in a terminal emulator when the others fail.
+    std::function<std::optional<platform::qt::EditorCommand>()> terminalEditor = [] {
+        return std::optional(platform::qt::TerminalEditorFromEnvironment());
+    };
     // The folder chooser: owner, caption, folder -> the chosen folder or "".
     std::function<std::string(QWidget*, const QString&, const std::string&)> chooseDirectory;
     // Shows a dialog modally.
@@ -133,12 +137,14 @@ protected:
 
 private:
     void createControls();
+    void notYetImplementedClick();  // NotYetImplemented, then the history line
     void createFrameMenu();
     void applyHistoryWidths();
 
     bool menuMerged_ = false;
     bool ownerPushed_ = false;
     int background_ = 1;  // bg_mainframe<n>
+    int chosenScale_ = DesignScale;  // the scale asked for; FrameScale may be smaller to fit
     MessageHistory history_;
     MessageWatch shown_;
     FrameMetrics metrics_;

@@ -38,6 +38,19 @@ int ChooseFrameScale(int automatic, int stored) {
     return (stored >= MinFrameScale && stored <= MaxFrameScale) ? stored : automatic;
 }
 
+int ScaleThatFits(int scale, QSize screen) {
+    constexpr int ChromeHeight = 60;   // menu bar and toolbar at design size
+    constexpr int FrameWidth = 8;      // the window manager's borders
+    constexpr int FrameHeight = 34;    // its title bar and borders
+    constexpr int PanelHeight = 40;    // a desktop panel
+    int s = scale;
+    while (s > DesignScale && (Scaled(DesignClientWidth, s) + FrameWidth > screen.width() ||
+                               Scaled(DesignClientHeight + ChromeHeight, s) + FrameHeight + PanelHeight >
+                                   screen.height()))
+        --s;
+    return s;
+}
+
 QSize ScaledClientSize(int s) { return {Scaled(DesignClientWidth, s), Scaled(DesignClientHeight, s)}; }
 
 FrameGeometry ComputeFrameGeometry(int s, QSize client, const FrameMetrics& m, QSize label1Size, QSize label2Size,

@@ -21,6 +21,11 @@ int AutomaticScale(QSize screen, QSize client);
 // The stored scale when it lies in 100..300, else the automatic one.
 int ChooseFrameScale(int automatic, int stored);
 
+// The largest scale up to scale (not below 100) at which the window, with
+// its menu bar, toolbar and frame and room for the desktop's panel, fits a
+// screen of the given size.
+int ScaleThatFits(int scale, QSize screen);
+
 // Design sizes of the controls at scale 100.
 struct FrameMetrics {
     int statusBarHeight = 22;

@@ -17,8 +17,10 @@
 #include "reports/windows/reportwindows.h"
 #include "platform/qt/qtservices.h"
 #include "platform/qt/singleinstance.h"
+#include "platform/qt/swedish.h"
 #include "platform/qt/termination.h"
 #include "app/about.h"
+#include "ui/dialogscale.h"
 #include "config/programinfo.h"
 #include "text/messages.h"
 
@@ -27,6 +29,20 @@ namespace {
 constexpr int ErrorKind = 301;  // an error box
 
 std::vector<std::string> arguments(int argc, char** argv) { return std::vector<std::string>(argv + 1, argv + argc); }
+
+// Whether the message loop runs; before it does, quit() would not end the
+// program, so a termination signal closes the open box and ends the start.
+bool loopRunning = false;
+bool terminatedEarly = false;
+
+void terminate() {
+    if (loopRunning) {
+        QCoreApplication::quit();
+        return;
+    }
+    terminatedEarly = true;
+    if (QWidget* box = QApplication::activeModalWidget()) box->close();
+}
 
 int run(QApplication& app, const std::vector<std::string>& args) {
     auto splash = std::make_unique<frame::TSplashScreen>();
@@ -44,7 +60,9 @@ int run(QApplication& app, const std::vector<std::string>& args) {
     }
     splash.reset();
     if (mainForm->startCode() != 0) return mainForm->startCode();
+    if (terminatedEarly) return 0;  // the main window's end writes the configuration
     mainForm->show();
+    loopRunning = true;
     return app.exec();
 }
 
@@ -54,6 +72,9 @@ int main(int argc, char** argv) {
     platform::qt::SingleInstanceGuard guard;
     QApplication app(argc, argv);
     QApplication::setWindowIcon(QIcon(settings::ProgramPicture(64)));
+    platform::qt::SwedishTexts swedish;
+    settings::ScreenFitFilter screenFit;  // every window within the screen's available area
+    app.installEventFilter(&screenFit);
     platform::qt::QtServices desktop;
     frame::PdfPrinterService pdfPrinter;
     platform::qt::QtPrinterService printers(pdfPrinter);
@@ -68,9 +89,9 @@ int main(int argc, char** argv) {
     registers::SetListPrinter(&listPrinter);
     // A session that ends or a terminal that closes ends the program as its
     // quit button does: the base is closed and the configuration written.
-    platform::qt::TerminationSignals termination([] { QCoreApplication::quit(); });
+    platform::qt::TerminationSignals termination(terminate);
 
-    if (frame::RefuseSecondInstance(guard)) return 0;
+    if (frame::RefuseSecondInstance(guard) || terminatedEarly) return 0;
     try {
         return run(app, arguments(argc, argv));
     } catch (const std::exception& e) {

@@ -22,15 +22,13 @@ double usePercent(std::uint64_t available, std::uint64_t total) {
 
 }  // namespace
 
-std::string MemoryReportText(const platform::MemoryFigures& f, std::uint64_t lowPhysical,
-                             std::uint64_t lowAddressSpace) {
+std::string MemoryReportText(const platform::MemoryFigures& f, std::uint64_t lowPhysical) {
     char out[ReportCapacity];
     std::snprintf(out, sizeof out,
-                  "system %d%% av totalt %lldmb\r\npagefile %2.0f%% av totalt %lldmb\r\nvirtual %2.0f%% av totalt "
-                  "%lldmb\r\nsystemleft %2.0fmb\r\ntotalleft %2.0fmb",
+                  "minne %d%% av totalt %lld MB\r\nswap %2.0f%% av totalt %lld MB\r\nprogrammet %lld MB i "
+                  "minnet\r\nminst ledigt minne %2.0f MB",
                   f.loadPercent, wholeMb(f.totalPhysical), usePercent(f.freePageFile, f.totalPageFile),
-                  wholeMb(f.totalPageFile), usePercent(f.freeAddressSpace, f.totalAddressSpace),
-                  wholeMb(f.totalAddressSpace), mb(lowPhysical), mb(lowAddressSpace));
+                  wholeMb(f.totalPageFile), wholeMb(f.residentBytes), mb(lowPhysical));
     return out;
 }
 

@@ -2,6 +2,7 @@
 #include "app/menurules.h"
 
 #include "text/codepage.h"
+#include "text/messages.h"
 
 namespace frame {
 
@@ -60,6 +61,11 @@ std::string DataStatusText(bool baseFileOpen, bool baseOpen, const std::string& 
     if (baseOpen) return baseName;
     if (baseFileOpen) return text::Utf8ToAnsi("<bokföring ej vald>");
     return "<inga filer>";
+}
+
+void NotYetImplemented() {
+    constexpr int KindLine = 1;
+    text::MsgBox(KindLine, text::Utf8ToAnsi("ännu ej implementerat"));
 }
 
 }  // namespace frame

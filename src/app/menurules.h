@@ -31,4 +31,9 @@ std::vector<MenuItemState> MenuEnabling(bool baseFileOpen, bool baseOpen, bool h
 // "<inga filer>". The result is Windows-1252.
 std::string DataStatusText(bool baseFileOpen, bool baseOpen, const std::string& baseName);
 
+// The work of a menu item or button whose window is still to come: the
+// message line says "ännu ej implementerat", so no enabled item does
+// nothing at all. Every such item calls this one function.
+void NotYetImplemented();
+
 }  // namespace frame

@@ -8,7 +8,7 @@ namespace frame {
 MessageHistory::MessageHistory(int panels) : panels_(static_cast<std::size_t>(panels > 0 ? panels : 1)) {}
 
 bool MessageHistory::push(const std::string& text) {
-    if (text.empty()) return false;
+    if (text.empty() || text == panels_[0]) return false;
     for (std::size_t i = panels_.size() - 1; i >= 1; --i) panels_[i] = panels_[i - 1];
     panels_[0] = text;
     return true;

@@ -13,8 +13,9 @@ constexpr int HistoryPanels = 3;
 class MessageHistory {
 public:
     explicit MessageHistory(int panels = HistoryPanels);
-    // doStatusBar: an empty text changes nothing (false); otherwise every
-    // text moves one panel to the right and text goes into panel 0.
+    // doStatusBar: an empty text, or the text panel 0 shows already,
+    // changes nothing (false); otherwise every text moves one panel to the
+    // right and text goes into panel 0.
     bool push(const std::string& text);
     const std::vector<std::string>& panels() const { return panels_; }
     // Panel widths for a bar of barWidth: w = barWidth div (n + 1); panel 0

@@ -3,26 +3,25 @@
 
 #include <filesystem>
 
-#include <QFileDialog>
-
 #include "bookkeeping/sieexport.h"
 #include "bookkeeping/sieimport.h"
 #include "config/glodefs.h"
+#include "exchange/ixport.h"
+#include "ui/ixportdialog.h"
 
 namespace frame {
 
 namespace {
 
-constexpr const char* SieFilter = "SIE-fil (*.se *.si *.sie);;alla filer (*)";
+constexpr const char* SieFilter = "*.se;*.si;*.sie";
 constexpr const char* SieExtension = ".se";
 
+// The export file's dialogs, as every export and import of the program has.
 std::string QtChooser(QWidget* owner, bool save, const std::string& folder) {
-    const QString start = QString::fromStdString(folder);
-    const QString name = save ? QFileDialog::getSaveFileName(owner, QString::fromUtf8("Spara fil som..."), start,
-                                                             QString::fromUtf8(SieFilter))
-                              : QFileDialog::getOpenFileName(owner, QString::fromUtf8("Välj filnamn"), start,
-                                                             QString::fromUtf8(SieFilter));
-    return name.toStdString();
+    std::string start = folder;
+    std::string name;
+    const char mode = save ? reports::IxportCreateMode : reports::IxportOpenMode;
+    return settings::ChooseIxportFile(owner, mode, SieFilter, SieExtension + 1, start, name) ? name : std::string();
 }
 
 SieFileChooser& Chooser() {

@@ -211,7 +211,9 @@ BaseOpResult DeleteBase(int n) {
         CloseBase();
         k = 0;
         if (BaseFileOpen && !BaseOpen && n > 0 && n < InfoFileLen && SelectInfoRecord(n)) {
-            const std::string named = BaseMessagePrefix + BfInfo.namn.str() + " " + BfInfo.tomDatum.str();
+            // The number as well: two copies of a base have the same name.
+            const std::string named =
+                BaseMessagePrefix + TwoDigits(n) + " " + BfInfo.namn.str() + " " + BfInfo.tomDatum.str();
             if (Ask(named + " raderas ")) {
                 isam::DeleteFileBlock(BaseFileName(KontoFileStem, n));
                 isam::DeleteFileBlock(BaseFileName(VerFileStem, n));

@@ -126,6 +126,9 @@ bool VoucherEntry::lookUpAccount(bool lookUp, bool focusSide) {
         if (const KontoRec* held = heldAccount(KontoState.rec)) Konto = *held;
     }
     if (!accountFound()) {
+        // The name and balance of the account typed before are no longer shown.
+        accountName_.clear();
+        accountBalance_.clear();
         setFocus(EntryField::Account, false);
         return false;
     }

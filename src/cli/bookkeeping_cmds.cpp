@@ -52,6 +52,9 @@ private:
 };
 
 BoxWatcher* ActiveWatcher = nullptr;
+// A base the command removed: its number, AllBases after an init, else 0.
+constexpr int AllBases = -1;
+int RemovedBase = 0;
 unsigned SessionSerial = 0;  // message serial when the command's work began
 
 bool ShownInBox(const std::string& utf8) { return ActiveWatcher != nullptr && ActiveWatcher->lastShown == utf8; }
@@ -162,8 +165,11 @@ void PrintBase(const Context& ctx, int nr) {
 
 int Init(Context& ctx) {
     if (!NoArgsLeft(ctx)) return ExitUsage;
-    return RunOnBase(ctx, {.needBase = false, .keepsSelection = true},
-                     [] { return ResultStatus(bf::InitBaseFile()); });
+    return RunOnBase(ctx, {.needBase = false}, [] {
+        const bf::BaseOpResult result = bf::InitBaseFile();
+        if (result == bf::BaseOpResult::Done) RemovedBase = AllBases;
+        return ResultStatus(result);
+    });
 }
 
 int BaseList(Context& ctx) {
@@ -194,7 +200,7 @@ int BaseNew(Context& ctx) {
     bf::BaseInfoInput input;
     if (const int status = TakeBaseInfo(ctx, input); status != ExitOk) return status;
     if (!input.name || !input.from || !input.to) return Usage("base new kräver --name, --from och --to");
-    return RunOnBase(ctx, {.needBase = false, .keepsSelection = true}, [&] {
+    return RunOnBase(ctx, {.needBase = false}, [&] {
         if (!bf::NewBase(input)) return Failed();
         PrintBase(ctx, bf::CurrentBase());
         return ExitOk;
@@ -254,7 +260,7 @@ int BaseShow(Context& ctx) {
 
 int BaseCopy(Context& ctx) {
     if (!NoArgsLeft(ctx)) return ExitUsage;
-    return RunOnBase(ctx, {.needBase = true, .keepsSelection = true}, [&ctx] {
+    return RunOnBase(ctx, {.needBase = true}, [&ctx] {
         if (!bf::CopyBase(true)) return Failed();
         if (ctx.json) PrintJson(BaseJson(bf::CurrentBase()));
         else PrintNewMessage();
@@ -280,12 +286,28 @@ int BaseDelete(Context& ctx) {
     int nr = 0;
     if (ctx.args.size() != 1 || !ParseBaseNumber(ctx.args.front(), nr))
         return Usage("base delete kräver bokföringens nummer 1..8");
-    return RunOnBase(ctx, {.needBase = false, .keepsSelection = true}, [nr] {
+    return RunOnBase(ctx, {.needBase = false}, [nr] {
         if (!bf::BaseFileOpen) {
             text::MsgCode(MsgNoDataFiles);
             return Failed();
         }
-        return ResultStatus(bf::DeleteBase(nr));
+        const bf::BaseOpResult result = bf::DeleteBase(nr);
+        if (result == bf::BaseOpResult::Done) RemovedBase = nr;
+        return ResultStatus(result);
+    });
+}
+
+// The one command that changes the configuration's current base: the base
+// the window opens next, in the configured data directory.
+int BaseSelect(Context& ctx) {
+    int nr = 0;
+    if (ctx.args.size() != 1 || !ParseBaseNumber(ctx.args.front(), nr))
+        return Usage("base select kräver bokföringens nummer 1..8");
+    if (ctx.dataDirGiven && AbsolutePath(ctx.dataDir) != AbsolutePath(frame::CurrentDataDir()))
+        return Usage("base select väljer bokföring i det inställda databiblioteket, inte med --data-dir");
+    return RunOnBase(ctx, {.needBase = true, .keepsSelection = true, .base = nr}, [&ctx] {
+        PrintBase(ctx, bf::CurrentBase());
+        return ExitOk;
     });
 }
 
@@ -306,6 +328,8 @@ CommandRegistration backupReg{"base", "backup", "KATALOG", "säkerhetskopierar b
                               &BaseBackup};
 CommandRegistration resetReg{"base", "reset", "", "nollställer bokföringen för en ny period", &BaseReset};
 CommandRegistration deleteReg{"base", "delete", "N", "raderar bokföring N", &BaseDelete};
+CommandRegistration selectReg{"base", "select", "N",
+                              "gör bokföring N till den aktuella (den som fönsterprogrammet öppnar)", &BaseSelect};
 CommandRegistration rebuildReg{"base", "rebuild", "", "reorganiserar bokföringen och räknar om alla saldon",
                                &BaseRebuild};
 
@@ -318,7 +342,9 @@ int RunOnBase(Context& ctx, const Session& session, const std::function<int()>& 
     frame::TEnvRecord& env = frame::Env();
     const std::string savedDir = env.dirSlots[frame::ProgramIndex].str();
     const std::int32_t savedBase = env.baseSlots[frame::ProgramIndex];
+    const bool configuredFolder = AbsolutePath(ctx.dataDir) == AbsolutePath(frame::CurrentDataDir());
     const int chosen = session.base != 0 ? session.base : ctx.base;
+    RemovedBase = 0;
     env.dirSlots[frame::ProgramIndex] = AbsolutePath(ctx.dataDir);
     if (chosen != 0) env.baseSlots[frame::ProgramIndex] = chosen;
 
@@ -353,10 +379,16 @@ int RunOnBase(Context& ctx, const Session& session, const std::function<int()>& 
     }
     ActiveWatcher = nullptr;
 
-    // A one-off directory or base does not change the configuration; a base
-    // that a command made current (new, copy, delete, init) stays current.
+    // --data-dir and --base apply to this command only: the configured folder
+    // and base are what the window opens next. Only "base select" changes the
+    // base; a command that removed the configured base in the configured
+    // folder (delete, init) leaves none selected rather than a missing one.
     if (ctx.dataDirGiven) env.dirSlots[frame::ProgramIndex] = savedDir;
-    if (chosen != 0 && !session.keepsSelection) env.baseSlots[frame::ProgramIndex] = savedBase;
+    std::int32_t stored = savedBase;
+    if (configuredFolder && session.keepsSelection && result == ExitOk) stored = env.baseSlots[frame::ProgramIndex];
+    else if (configuredFolder && (RemovedBase == AllBases || (RemovedBase != 0 && RemovedBase == savedBase)))
+        stored = 0;
+    env.baseSlots[frame::ProgramIndex] = stored;
     frame::LoadProgramSlots();
     return result;
 }

@@ -16,16 +16,16 @@ namespace cli::bk {
 
 struct Session {
     bool needBase = true;         // the command works on an open base
-    bool keepsSelection = false;  // the base current at the end becomes the configured one
+    bool keepsSelection = false;  // "base select": the base opened becomes the configured one
     int base = 0;                 // the base to open; 0: --base, else the configured one
     bool readOnly = false;        // neither the base file nor a base is opened (nothing is written)
 };
 
 // Runs work on the data directory of ctx between the start and the end of
 // the bookkeeping. --data-dir never changes the configured data directory;
-// --base (or Session::base) does not change the configured current base,
-// except in a session that keeps its selection, where the base current at
-// the end becomes the configured one. Returns work's exit status, or
+// no command changes the configured current base except a session that
+// keeps its selection in the configured data directory; a command that
+// removed the configured base there (delete, init) leaves none. Returns work's exit status, or
 // ExitFailed when the directory or the base could not be opened or closing
 // the base failed.
 int RunOnBase(Context& ctx, const Session& session, const std::function<int()>& work);

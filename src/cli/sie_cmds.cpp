@@ -25,7 +25,8 @@ int SieExport(Context& ctx) {
 int SieImport(Context& ctx) {
     std::string file;
     if (!TakeFileArgument(ctx, file)) return Usage("sie import kräver en SIE-fil");
-    return RunOnBase(ctx, {.needBase = false, .keepsSelection = true}, [&] {
+    // The new base is named in the output; "base select" makes it current.
+    return RunOnBase(ctx, {.needBase = false}, [&] {
         bf::SieImportSummary summary;
         switch (bf::ImportSie(file, &summary)) {
             case bf::SieImportResult::Done: break;

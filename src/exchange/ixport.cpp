@@ -39,6 +39,7 @@ constexpr int kLineCountWidth = 4;
 constexpr unsigned char kLastControlChar = 31;
 constexpr unsigned char kByte255 = 255;
 constexpr const char* kLineEnd = "\r\n";
+constexpr std::size_t kMaxUtf8BytesPerChar = 4;
 
 // Created files of these kinds get no comment line: it would break them.
 constexpr const char* kNoCommentExtensions[] = {".xml", ".css", ".xsl", ".htm", ".html", ".pdf"};
@@ -111,10 +112,23 @@ bool wantsCommentLine(const std::string& name) {
     return true;
 }
 
+// The code of a file opened for reading, learnt from all its bytes; the
+// file is back at its start afterwards.
+text::TextFileCoding detectCoding(FILE* f) {
+    text::TextFileCodingDetector detector;
+    char buffer[1 << 16];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) detector.feed(std::string_view(buffer, n));
+    std::clearerr(f);
+    std::rewind(f);
+    return detector.coding();
+}
+
 // Reads lines as the file format above says: CR LF, LF or CR end a line.
+// A UTF-8 line is decoded before it is cut, so no letter is cut in half.
 class LineReader {
 public:
-    explicit LineReader(FILE* f) : f_(f) {}
+    LineReader(FILE* f, text::TextFileCoding coding) : f_(f), coding_(coding) {}
 
     bool atEnd() {
         const int c = std::getc(f_);
@@ -124,6 +138,7 @@ public:
     }
 
     // False at the end of the file or on a read error (result tells which).
+    // The line comes back as Windows-1252 (DecodeTextFileLine).
     bool readLine(std::string& line, int& result) {
         line.clear();
         int c = std::getc(f_);
@@ -131,8 +146,10 @@ public:
             result = std::ferror(f_) ? kReadFault : kOk;
             return false;
         }
+        const std::size_t rawLimit = coding_ == text::TextFileCoding::Utf8 ? kMaxUtf8BytesPerChar * MaxIxportLineLen
+                                                                           : MaxIxportLineLen;
         while (c != EOF && c != '\n' && c != '\r') {
-            if (line.size() < MaxIxportLineLen) line += static_cast<char>(c);
+            if (line.size() < rawLimit) line += static_cast<char>(c);
             c = std::getc(f_);
         }
         if (c == '\r') {
@@ -140,11 +157,14 @@ public:
             if (next != '\n' && next != EOF) std::ungetc(next, f_);
         }
         result = std::ferror(f_) ? kReadFault : kOk;
+        line = text::DecodeTextFileLine(line, coding_);
+        if (line.size() > MaxIxportLineLen) line.resize(MaxIxportLineLen);
         return true;
     }
 
 private:
     FILE* f_;
+    text::TextFileCoding coding_;
 };
 
 struct IxportState {
@@ -159,6 +179,7 @@ struct IxportState {
     int result = kOk;
     int writeFailure = kOk;     // first failed write, reported on closing
     int refusedOpens = 0;       // opens refused while a file was open
+    text::TextFileCoding coding = text::TextFileCoding::Windows1252;  // of a file opened for reading
     std::string nameAnsi;       // the file name for messages
     std::filesystem::path savedDirectory;
 };
@@ -255,6 +276,7 @@ bool IxportOpen(void* owner, char comment, char mode, const std::string& fileNam
 
     s.file = openRegularFile(fileName, s.writing, s.result);
     s.open = s.file != nullptr;
+    s.coding = (s.open && !s.writing) ? detectCoding(s.file) : text::TextFileCoding::Windows1252;
     if (s.open) {
         reportLine("IxportFile " + nameAnsi + " \xF6ppen..");
     } else {
@@ -337,17 +359,16 @@ bool IxportReadLn(std::string& line) {
         s.result = kFileNotOpenForInput;
         return false;
     }
-    LineReader reader(s.file);
+    LineReader reader(s.file, s.coding);
     if (!reader.readLine(line, s.result)) return false;
     ++s.lines;
-    line = text::FromOem(line);
     return true;
 }
 
 bool IxportEof() {
     IxportState& s = state();
     if (!s.open || s.writing) return true;
-    return LineReader(s.file).atEnd();
+    return LineReader(s.file, s.coding).atEnd();
 }
 
 void IxportProgress(const std::string& progressText, std::int64_t value, std::int64_t count) {
@@ -381,11 +402,11 @@ int IxportScan(const std::string& fileName, const IxportLineVisitor& visit) {
     int result = kOk;
     FILE* f = openRegularFile(fileName, false, result);
     if (f == nullptr) return result;
-    LineReader reader(f);
+    LineReader reader(f, detectCoding(f));
     std::string line;
     std::int64_t number = 0;
     while (reader.readLine(line, result)) {
-        if (!visit(text::FromOem(line), ++number)) break;
+        if (!visit(line, ++number)) break;
     }
     std::fclose(f);
     return result;

@@ -9,8 +9,11 @@
 // line without any line end. A line longer than 255 characters is cut at 255
 // and the rest of that line is skipped. Every other byte, NUL and Ctrl-Z
 // included, is part of the line (IxportField turns control characters into
-// blanks). Read lines pass through FromOem, so files with OEM letters from
-// older versions read correctly.
+// blanks). A file that is valid UTF-8 with letters beyond ASCII (as editors
+// on this system write it) is read as UTF-8 and its lines are converted to
+// Windows-1252; any other file is Windows-1252 and its lines pass through
+// FromOem, so files with OEM letters from older versions read correctly
+// (text::DecodeTextFileLine).
 //
 // The file dialogs belong to the window layer; it asks the user for the name
 // (with the filter IxportDialogFilter gives) and then calls IxportOpen or

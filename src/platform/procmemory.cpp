@@ -64,6 +64,7 @@ MemoryFigures memoryFiguresFrom(const std::string& meminfo, const std::string& s
     }
     f.totalAddressSpace = addressLimit.value_or(UserAddressSpaceBytes);
     f.freeAddressSpace = saturatingSub(f.totalAddressSpace, procValueBytes(selfStatus, "VmSize").value_or(0));
+    f.residentBytes = procValueBytes(selfStatus, "VmRSS").value_or(0);
     return f;
 }
 

@@ -24,7 +24,7 @@ std::optional<std::uint64_t> procValueBytes(const std::string& procText, const s
 // addressLimit: the soft RLIMIT_AS in bytes, nullopt when unlimited.
 // Free physical memory is MemAvailable (MemFree on kernels without it), the
 // page file is the swap, and the free address space is the limit minus the
-// process's VmSize. Missing figures count as 0.
+// process's VmSize; the resident size is VmRSS. Missing figures count as 0.
 MemoryFigures memoryFiguresFrom(const std::string& meminfo, const std::string& selfStatus,
                                 std::optional<std::uint64_t> addressLimit);
 

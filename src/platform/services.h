@@ -60,6 +60,7 @@ struct MemoryFigures {
     std::uint64_t freePageFile = 0;
     std::uint64_t totalAddressSpace = 0;
     std::uint64_t freeAddressSpace = 0;
+    std::uint64_t residentBytes = 0;  // the program's own share of physical memory
     int loadPercent = 0;
 };
 

@@ -202,4 +202,52 @@ std::string FromOem(const std::string& s) {
 
 std::string ToOem(const std::string& s) { return s; }
 
+void TextFileCodingDetector::feed(std::string_view bytes) {
+    for (char ch : bytes) {
+        if (invalid_) return;
+        const auto b = static_cast<unsigned char>(ch);
+        if (b >= 0x80) nonAscii_ = true;
+        if (pending_ > 0) {
+            if ((b & 0xC0) != 0x80) {
+                invalid_ = true;
+                return;
+            }
+            value_ = (value_ << 6) | (b & 0x3F);
+            if (--pending_ == 0 && (value_ < minimum_ || value_ > 0x10FFFF || (value_ >= 0xD800 && value_ <= 0xDFFF)))
+                invalid_ = true;
+            continue;
+        }
+        if (b < 0x80) continue;
+        if ((b & 0xE0) == 0xC0) {
+            pending_ = 1;
+            value_ = b & 0x1F;
+            minimum_ = 0x80;
+        } else if ((b & 0xF0) == 0xE0) {
+            pending_ = 2;
+            value_ = b & 0x0F;
+            minimum_ = 0x800;
+        } else if ((b & 0xF8) == 0xF0) {
+            pending_ = 3;
+            value_ = b & 0x07;
+            minimum_ = 0x10000;
+        } else {
+            invalid_ = true;
+        }
+    }
+}
+
+TextFileCoding TextFileCodingDetector::coding() const {
+    return (!invalid_ && pending_ == 0 && nonAscii_) ? TextFileCoding::Utf8 : TextFileCoding::Windows1252;
+}
+
+TextFileCoding DetectTextFileCoding(std::string_view bytes) {
+    TextFileCodingDetector detector;
+    detector.feed(bytes);
+    return detector.coding();
+}
+
+std::string DecodeTextFileLine(const std::string& raw, TextFileCoding coding) {
+    return coding == TextFileCoding::Utf8 ? Utf8ToAnsi(raw) : FromOem(raw);
+}
+
 }  // namespace text

@@ -3,7 +3,9 @@
 // line are UTF-8 (or QString at the window layer).
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace text {
 
@@ -33,6 +35,32 @@ std::string AnsiToOem437(const std::string& s);
 // é Ü ü Æ æ the whole text (cut to 1024 bytes) is converted from code page
 // 850; otherwise it is returned unchanged.
 std::string FromOem(const std::string& s);
+// The code of a text file the program reads (plan files, voucher templates).
+// Files written by this program and its predecessors are Windows-1252, some
+// lines with OEM letters; files written on this system by an editor are UTF-8.
+// A file is taken as UTF-8 when its bytes are valid UTF-8 (no overlong forms,
+// no surrogates, nothing above U+10FFFF) and hold at least one byte above
+// 0x7F; otherwise it is Windows-1252 and each line goes through FromOem.
+enum class TextFileCoding { Windows1252, Utf8 };
+
+// Learns the code of a file from its bytes, given in pieces of any size.
+class TextFileCodingDetector {
+public:
+    void feed(std::string_view bytes);
+    TextFileCoding coding() const;  // after the last piece
+private:
+    bool invalid_ = false;
+    bool nonAscii_ = false;
+    int pending_ = 0;          // continuation bytes still expected
+    char32_t value_ = 0;       // the code point being assembled
+    char32_t minimum_ = 0;     // its smallest value that is not overlong
+};
+TextFileCoding DetectTextFileCoding(std::string_view bytes);
+
+// One line of such a file as Windows-1252: UTF-8 converted (characters the
+// code page lacks become '?'), Windows-1252 through FromOem.
+std::string DecodeTextFileLine(const std::string& raw, TextFileCoding coding);
+
 // ToOem: the conversion to the OEM code page is switched off; returns s.
 std::string ToOem(const std::string& s);
 

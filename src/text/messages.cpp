@@ -72,6 +72,19 @@ std::string oemToAnsi(const std::string& s) {
     return out;
 }
 
+// Only the OEM codes of the Swedish letters: a line that joins a Windows
+// text ("är ofullständig: ") with a text of the table ("Skrivfel p\x86
+// skivan") keeps its Windows letters.
+std::string oemLettersToAnsi(const std::string& s) {
+    std::string out(s);
+    for (char& c : out) {
+        const auto b = static_cast<unsigned char>(c);
+        for (unsigned char oem : kOemSwedishLetters)
+            if (b == oem) c = static_cast<char>(Oem850ToAnsi(b));
+    }
+    return out;
+}
+
 const char* captionOf(int boxClass) {
     switch (boxClass) {
         case platform::ClassQuestion: return "??";
@@ -81,12 +94,13 @@ const char* captionOf(int boxClass) {
 }
 
 // Class 0 (and a negative kind) only sets the message line; other classes
-// show a box with the text as it is given.
+// show a box. With the OEM step a text holding OEM letters (a few rows of the
+// message table) is converted for the line as well as for the box.
 int present(int kind, const std::string& text, bool oemStep) {
     const std::string cut = cutToMessage(text);
     const int boxClass = kind / KindsPerClass;
     if (boxClass <= platform::ClassLine) {
-        SetLastMessage(cut);
+        SetLastMessage(oemStep ? oemLettersToAnsi(cut) : cut);
         return platform::BoxOk;
     }
     const std::string ansi = (oemStep && holdsOemSwedishLetter(cut)) ? oemToAnsi(cut) : cut;

@@ -1,6 +1,7 @@
 // Link labels: hover colour, hand cursor, click.
 #include "ui/linklabel.h"
 
+#include <QCursor>
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPalette>
@@ -18,21 +19,30 @@ TLinkLabel::TLinkLabel(const QString& caption, QWidget* parent) : QLabel(caption
     setCursor(Qt::PointingHandCursor);
 }
 
+bool TLinkLabel::mouseOver() const { return isVisible() && rect().contains(mapFromGlobal(QCursor::pos())); }
+
 void TLinkLabel::setTextColor(const QColor& c) {
+    if (palette().color(QPalette::WindowText) == c) return;
     QPalette p = palette();
     p.setColor(QPalette::WindowText, c);
     setPalette(p);
 }
 
 void TLinkLabel::enterEvent(QEnterEvent* event) {
-    saveColor_ = palette().color(QPalette::WindowText);
+    if (!normalColor_.isValid()) normalColor_ = palette().color(QPalette::WindowText);
     setTextColor(hoverColor());
     QLabel::enterEvent(event);
 }
 
 void TLinkLabel::leaveEvent(QEvent* event) {
-    if (saveColor_.isValid()) setTextColor(saveColor_);
+    if (normalColor_.isValid()) setTextColor(normalColor_);
     QLabel::leaveEvent(event);
+}
+
+void TLinkLabel::paintEvent(QPaintEvent* event) {
+    if (!normalColor_.isValid()) normalColor_ = palette().color(QPalette::WindowText);
+    setTextColor(mouseOver() ? hoverColor() : normalColor_);
+    QLabel::paintEvent(event);
 }
 
 void TLinkLabel::mouseReleaseEvent(QMouseEvent* event) {

@@ -1,6 +1,9 @@
 // A label that stands for a link: under the mouse it shows the hand cursor
 // and turns maroon, and it puts both back when the mouse leaves; a click
-// emits clicked(). What the click opens is the owner's business.
+// emits clicked(). What the click opens is the owner's business. The colour
+// follows where the mouse really is each time the label is painted, so a
+// menu or window that closed over it (and took the leave event) leaves no
+// maroon label behind.
 #pragma once
 
 #include <QColor>
@@ -13,6 +16,8 @@ class TLinkLabel : public QLabel {
 public:
     explicit TLinkLabel(const QString& caption, QWidget* parent = nullptr);
     static QColor hoverColor() { return QColor(0x80, 0x00, 0x00); }  // maroon
+    // True when the mouse is over the label now.
+    bool mouseOver() const;
 
 signals:
     void clicked();
@@ -21,10 +26,11 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void setTextColor(const QColor& c);
-    QColor saveColor_;
+    QColor normalColor_;
 };
 
 }  // namespace settings

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -71,6 +72,7 @@ private slots:
     void getLongModal();
 
     void folderUnknownGivesListFolder();
+    void folderVisibleAndSelectedUnderItsRoot();
     void folderCancelAfterMoving();
     void folderDoubleClickThenOk();
 
@@ -256,6 +258,29 @@ void DialogsTest::folderUnknownGivesListFolder() {
     QCOMPARE(QDir(window.chosen()).canonicalPath(), QDir(start.path()).canonicalPath());
 }
 
+// The tree shows the root entry's own contents, with every folder between it
+// and the current folder open and the current folder selected; choosing a
+// root entry shows that folder's contents.
+void DialogsTest::folderVisibleAndSelectedUnderItsRoot() {
+    QTemporaryDir root;
+    const QString deep = QDir(root.path()).filePath("a/b/c");
+    QVERIFY(QDir().mkpath(deep));
+    Tedatadir window(owner_.get(), "Välj bibliotek", deep);
+    auto* model = qobject_cast<QFileSystemModel*>(window.directoryList()->model());
+    QVERIFY(model != nullptr);
+    const QString rootEntry = window.rootChooser()->currentText();
+    QCOMPARE(model->filePath(window.directoryList()->rootIndex()), rootEntry);
+    const QModelIndex current = window.directoryList()->currentIndex();
+    QCOMPARE(model->filePath(current), deep);
+    QVERIFY(window.directoryList()->selectionModel()->isSelected(current));
+    for (QModelIndex p = current.parent(); p.isValid() && p != window.directoryList()->rootIndex(); p = p.parent())
+        QVERIFY2(window.directoryList()->isExpanded(p), qPrintable(model->filePath(p)));
+
+    window.rootChooser()->setCurrentIndex(0);
+    window.DriveComboBox1Change();
+    QCOMPARE(model->filePath(window.directoryList()->rootIndex()), window.rootChooser()->itemText(0));
+}
+
 void DialogsTest::folderCancelAfterMoving() {
     QTemporaryDir root;
     QVERIFY(QDir(root.path()).mkpath("a") && QDir(root.path()).mkpath("b"));
@@ -299,21 +324,21 @@ void DialogsTest::aboutBoxReport() {
     fakes_->memory.f.freePageFile = std::uint64_t{512} << 20;
     fakes_->memory.f.totalAddressSpace = std::uint64_t{2048} << 20;
     fakes_->memory.f.freeAddressSpace = std::uint64_t{2048} << 20;
+    fakes_->memory.f.residentBytes = std::uint64_t{45} << 20;
     TAboutBox box(owner_.get());
     QCOMPARE(box.windowTitle(), QString("bftulow64"));
     QCOMPARE(box.productName(), QString("BFTULOW64"));
     QCOMPARE(box.versionText(), QString("ver  2024"));
     box.show();
-    QVERIFY(box.commentsText().startsWith("system 12% av totalt 4096mb\npagefile 50% av totalt 1024mb\n"
-                                          "virtual  0% av totalt 2048mb\nsystemleft "));
-    const std::string report =
-        MemoryReportText(fakes_->memory.f, text::LowWaterPhysical(), text::LowWaterAddressSpace());
+    QVERIFY(box.commentsText().startsWith("minne 12% av totalt 4096 MB\nswap 50% av totalt 1024 MB\n"
+                                          "programmet 45 MB i minnet\nminst ledigt minne "));
+    const std::string report = MemoryReportText(fakes_->memory.f, text::LowWaterPhysical());
     QCOMPARE(box.commentsText(), QString::fromStdString(report).remove('\r'));
     // The figures are read again each time the box is shown.
     box.hide();
     fakes_->memory.f.loadPercent = 80;
     box.show();
-    QVERIFY(box.commentsText().startsWith("system 80% "));
+    QVERIFY(box.commentsText().startsWith("minne 80% "));
 }
 
 void DialogsTest::dialogScale() {

@@ -35,6 +35,7 @@ private slots:
     void geometryAtScale();
     void geometryFollowsWiderClient();
     void historyShiftsNewestFirst();
+    void itemsWithoutWorkSaySo();
     void historyPanelWidths_data();
     void historyPanelWidths();
     void watchCountsEveryChange();
@@ -42,6 +43,7 @@ private slots:
     void caption();
     void editorStart_data();
     void editorStart();
+    void editorFile();
     void editorChoice_data();
     void editorChoice();
     void memoryReport_data();
@@ -219,6 +221,15 @@ void FrameLogicTest::historyShiftsNewestFirst() {
     QCOMPARE(h.panels(), (std::vector<std::string>{"tre", "två", "ett"}));
     QVERIFY(h.push("fyra"));
     QCOMPARE(h.panels(), (std::vector<std::string>{"fyra", "tre", "två"}));
+    QVERIFY(!h.push("fyra"));  // a repeat of the newest shows once
+    QVERIFY(h.push("tre"));    // an older text comes back as the newest
+    QCOMPARE(h.panels(), (std::vector<std::string>{"tre", "fyra", "tre"}));
+}
+
+void FrameLogicTest::itemsWithoutWorkSaySo() {
+    text::SetLastMessage("");
+    NotYetImplemented();
+    QCOMPARE(QString::fromStdString(text::AnsiToUtf8(text::LastMessage())), QString("ännu ej implementerat"));
 }
 
 void FrameLogicTest::historyPanelWidths_data() {
@@ -259,49 +270,93 @@ void FrameLogicTest::caption() { QCOMPARE(QString::fromStdString(MainCaption()),
 
 // ---- the editor button ------------------------------------------------------------------------
 
+// A shell whose programs start or not by name; the desktop handler answers
+// as told.
+class ScriptedShell final : public qt::DesktopShell {
+public:
+    bool openUrl(const QUrl& url) override {
+        calls.append("open " + url.toLocalFile());
+        return handlerOpens;
+    }
+    int startProgram(const QString& program, const QStringList& arguments, const QString& workDir) override {
+        calls.append(program + " " + arguments.join(' ') + " @" + workDir);
+        return codes.value(program, qt::StartFileNotFound);
+    }
+    bool handlerOpens = false;
+    QMap<QString, int> codes;  // programs that are there, with their start codes
+    QStringList calls;
+};
+
 void FrameLogicTest::editorStart_data() {
-    QTest::addColumn<bool>("hasEditor");
-    QTest::addColumn<int>("startCode");
-    QTest::addColumn<bool>("openResult");
-    QTest::addColumn<bool>("expectOpen");
-    QTest::addColumn<QString>("expected");
-    const int ok = qt::StartedCode;
-    QTest::newRow("editor starts") << true << ok << false << false << "";
-    QTest::newRow("no editor: folder opened") << false << ok << true << true << "";
-    QTest::newRow("no editor, no handler")
-        << false << ok << false << true << "winexecfel: The specified file was not found.\"xdg-open\"";
-    QTest::newRow("editor missing: folder opened") << true << qt::StartFileNotFound << true << true << "";
-    QTest::newRow("editor path missing, no handler")
-        << true << qt::StartPathNotFound << false << true << "winexecfel: The specified file was not found.\"xdg-open\"";
-    QTest::newRow("editor broken")
-        << true << qt::StartBadExecutable << true << false
-        << "winexecfel: The .EXE file is invalid (non-Win32 .EXE or error in .EXE image).\"gedit\"";
-    QTest::newRow("out of resources")
-        << true << qt::StartOutOfResources << true << false
-        << "winexecfel: The system is out of memory or resources.\"gedit\"";
-    QTest::newRow("other code") << true << 5 << true << false << "winexecfel: okänt fel nummer 005\"gedit\"";
+    QTest::addColumn<bool>("graphical");
+    QTest::addColumn<bool>("handlerOpens");
+    QTest::addColumn<QStringList>("present");  // program=code
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<QString>("message");  // empty: started
+    const QString file = "/tmp/texter/plan.bfr";
+    const QString ed = "gedit --new-window " + file + " @/tmp/texter";
+    const QString open = "open " + file;
+    const QString xte = "x-terminal-emulator -e vim " + file + " @/tmp/texter";
+    QStringList allTerminals;
+    for (const TerminalEmulator& t : TerminalEmulators())
+        allTerminals.append(t.program + " " + t.runOption.join(' ') + " vim " + file + " @/tmp/texter");
+    QTest::newRow("graphical editor on the file") << true << true << QStringList{"gedit=32"} << QStringList{ed} << "";
+    QTest::newRow("no graphical editor: the desktop's handler")
+        << false << true << QStringList{} << QStringList{open} << "";
+    QTest::newRow("editor missing: the desktop's handler")
+        << true << true << QStringList{} << QStringList{ed, open} << "";
+    QTest::newRow("no handler: a terminal with the editor")
+        << false << false << QStringList{"x-terminal-emulator=33"} << QStringList{open, xte} << "";
+    QTest::newRow("the second terminal")
+        << false << false << QStringList{"xfce4-terminal=32"} << QStringList{open, xte, allTerminals[1]} << "";
+    QTest::newRow("nothing at all") << true << false << QStringList{} << (QStringList{ed, open} + allTerminals)
+                                    << "Ingen texteditor hittades: ange en i VISUAL eller EDITOR";
+    QTest::newRow("a broken editor is named") << true << false << QStringList{"gedit=11"}
+                                              << (QStringList{ed, open} + allTerminals)
+                                              << "Kan ej starta texteditorn \"gedit\": programfilen går inte att köra";
+    QTest::newRow("out of resources") << true << false << QStringList{"gedit=0"}
+                                      << (QStringList{ed, open} + allTerminals)
+                                      << "Kan ej starta texteditorn \"gedit\": systemet saknar minne eller resurser";
+    QTest::newRow("other code") << true << false << QStringList{"gedit=5"} << (QStringList{ed, open} + allTerminals)
+                                << "Kan ej starta texteditorn \"gedit\": okänt fel nummer 005";
 }
 
 void FrameLogicTest::editorStart() {
-    QFETCH(bool, hasEditor);
-    QFETCH(int, startCode);
-    QFETCH(bool, openResult);
-    QFETCH(bool, expectOpen);
-    QFETCH(QString, expected);
-    testfakes::FakeShell shell;
-    shell.startCode = startCode;
-    shell.openResult = openResult;
-    std::optional<qt::EditorCommand> editor;
-    if (hasEditor) editor = qt::EditorCommand{"/usr/bin/gedit", {"--new-window"}};
-    const std::string message = StartTextEditor(shell, editor, "/tmp/texter");
-    QCOMPARE(QString::fromStdString(text::AnsiToUtf8(message)), expected);
-    QCOMPARE(shell.started.size(), hasEditor ? std::size_t{1} : std::size_t{0});
-    if (hasEditor) {
-        QCOMPARE(shell.startArguments[0], QStringList{"--new-window"});
-        QCOMPARE(shell.startFolders[0], QString("/tmp/texter"));
-    }
-    QCOMPARE(!shell.opened.empty(), expectOpen);
-    if (expectOpen) QCOMPARE(shell.opened[0], QUrl::fromLocalFile("/tmp/texter"));
+    QFETCH(bool, graphical);
+    QFETCH(bool, handlerOpens);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, calls);
+    QFETCH(QString, message);
+    ScriptedShell shell;
+    shell.handlerOpens = handlerOpens;
+    for (const QString& p : present) shell.codes.insert(p.section('=', 0, 0), p.section('=', 1).toInt());
+    EditorChoice editors;
+    if (graphical) editors.graphical = qt::EditorCommand{"/usr/bin/gedit", {"--new-window"}};
+    editors.terminal = qt::EditorCommand{"vim", {}};
+    if (graphical) shell.codes.insert("/usr/bin/gedit", shell.codes.value("gedit", qt::StartFileNotFound));
+    const std::string result = StartTextEditor(shell, editors, "/tmp/texter/plan.bfr", "/tmp/texter");
+    QCOMPARE(QString::fromStdString(text::AnsiToUtf8(result)), message);
+    QStringList seen = shell.calls;
+    for (QString& c : seen) c.replace("/usr/bin/gedit", "gedit");
+    QCOMPARE(seen, calls);
+}
+
+// The file opened: the newest export or import file, else a new "ny.txt".
+void FrameLogicTest::editorFile() {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("text");
+    QCOMPARE(TextFileToEdit(folder), folder + "/ny.txt");
+    QVERIFY(QFile::exists(folder + "/ny.txt"));
+    QFile older(folder + "/plan.bfr");
+    QVERIFY(older.open(QIODevice::WriteOnly));
+    older.close();
+    QFile newest(folder + "/mall.ver");
+    QVERIFY(newest.open(QIODevice::WriteOnly));
+    newest.close();
+    QVERIFY(newest.open(QIODevice::ReadWrite));
+    newest.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
+    newest.close();
+    QCOMPARE(TextFileToEdit(folder), folder + "/mall.ver");
 }
 
 void FrameLogicTest::editorChoice_data() {
@@ -334,6 +389,11 @@ void FrameLogicTest::editorChoice() {
         QCOMPARE(chosen->program, program);
         QCOMPARE(chosen->arguments, arguments);
     }
+    // The terminal editor is the other one, else the system's "editor".
+    const qt::EditorCommand terminal = qt::TerminalEditorFrom(visual, editor);
+    QVERIFY(qt::IsTerminalEditor(terminal));
+    if (!visual.isEmpty() && qt::IsTerminalEditor(qt::EditorCommand{visual.section(' ', 0, 0), {}}))
+        QCOMPARE(terminal.program, visual.section(' ', 0, 0));
 }
 
 // ---- memory report -----------------------------------------------------------------------------
@@ -347,12 +407,12 @@ void FrameLogicTest::memoryReport_data() {
     QTest::addColumn<QString>("expected");
     QTest::newRow("before the memory check")
         << quint64(8192 * Mb) << quint64(2048 * Mb) << quint64(1536 * Mb) << quint64(0)
-        << "system 37% av totalt 8192mb\r\npagefile 25% av totalt 2048mb\r\nvirtual 50% av totalt 4096mb\r\n"
-           "systemleft  0mb\r\ntotalleft  0mb";
+        << "minne 37% av totalt 8192 MB\r\nswap 25% av totalt 2048 MB\r\nprogrammet 45 MB i minnet\r\n"
+           "minst ledigt minne  0 MB";
     QTest::newRow("no swap at all")
         << quint64(1024 * Mb) << quint64(0) << quint64(0) << quint64(300 * Mb)
-        << "system 37% av totalt 1024mb\r\npagefile  0% av totalt 0mb\r\nvirtual 50% av totalt 4096mb\r\n"
-           "systemleft 300mb\r\ntotalleft  0mb";
+        << "minne 37% av totalt 1024 MB\r\nswap  0% av totalt 0 MB\r\nprogrammet 45 MB i minnet\r\n"
+           "minst ledigt minne 300 MB";
 }
 
 void FrameLogicTest::memoryReport() {
@@ -369,7 +429,8 @@ void FrameLogicTest::memoryReport() {
     f.freePageFile = freeSwap;
     f.totalAddressSpace = 4096 * Mb;
     f.freeAddressSpace = 2048 * Mb;
-    QCOMPARE(QString::fromStdString(settings::MemoryReportText(f, lowPhysical, 0)), expected);
+    f.residentBytes = 45 * Mb + 1;
+    QCOMPARE(QString::fromStdString(settings::MemoryReportText(f, lowPhysical)), expected);
 }
 
 QTEST_GUILESS_MAIN(FrameLogicTest)

@@ -24,6 +24,7 @@
 #include "app/fake_shell.h"
 #include "config/glodefs.h"
 #include "app/bfmainw.h"
+#include "ui/ixportdialog.h"
 #include "app/framelayout.h"
 #include "app/infotext.h"
 #include "app/menurules.h"
@@ -97,7 +98,8 @@ private slots:
     void dataDirectoryButton();
     void dataDirectoryCancelled();
     void backupWithoutBase();
-    void quitSavesAndMenuItemDoesNothing();
+    void quitSavesAndMenuItemQuitsToo();
+    void exportAndImportThroughTheMenus();
     void viewsOpenGridWindowsFromTheirPickers();
     void sieExportAndImportThroughMenu();
 
@@ -168,6 +170,7 @@ void MainFormTest::start() {
     FrameServices s;
     s.shell = &shell_;
     s.editor = [this] { return editor_; };
+    s.terminalEditor = [] { return std::optional(platform::qt::EditorCommand{"vi", {}}); };
     s.chooseDirectory = [this](QWidget*, const QString& caption, const std::string& dir) {
         chooserCaption_ = caption;
         chooserStart_ = dir;
@@ -354,11 +357,11 @@ void MainFormTest::historyAfterThreeMessages() {
     QCOMPARE(bar->panelWidth(1), w);
     QCOMPARE(bar->panelWidth(2), w);
 
-    text::SetLastMessage("tre");  // the same text once more is shown once more
+    text::SetLastMessage("tre");  // the same text once more fills no second panel
     form_->xMyMsgUpdate();
     QCOMPARE(bar->panelText(0), QString("tre"));
-    QCOMPARE(bar->panelText(1), QString("tre"));
-    QCOMPARE(bar->panelText(2), QString("två"));
+    QCOMPARE(bar->panelText(1), QString("två"));
+    QCOMPARE(bar->panelText(2), QString("ett"));
 }
 
 // ---- scale --------------------------------------------------------------------------------------------
@@ -366,25 +369,29 @@ void MainFormTest::historyAfterThreeMessages() {
 void MainFormTest::storedScale_data() {
     QTest::addColumn<int>("stored");
     QTest::addColumn<QSize>("screen");
-    QTest::addColumn<int>("expected");
-    QTest::newRow("99 ignored, automatic 200") << 99 << QSize(3270, 1872) << 200;
-    QTest::newRow("301 ignored, automatic 200") << 301 << QSize(3270, 1872) << 200;
-    QTest::newRow("99 ignored, automatic 100") << 99 << QSize(800, 600) << 100;
-    QTest::newRow("150 applied on a large screen") << 150 << QSize(3270, 1872) << 150;
-    QTest::newRow("150 applied on a small screen") << 150 << QSize(800, 600) << 150;
+    QTest::addColumn<int>("expected");  // the scale of the window
+    QTest::addColumn<int>("field");     // the scale field (and the configuration)
+    QTest::newRow("99 ignored, automatic 200") << 99 << QSize(3270, 1872) << 200 << 200;
+    QTest::newRow("301 ignored, automatic 200") << 301 << QSize(3270, 1872) << 200 << 200;
+    QTest::newRow("99 ignored, automatic 100") << 99 << QSize(800, 600) << 100 << 100;
+    QTest::newRow("150 applied on a large screen") << 150 << QSize(3270, 1872) << 150 << 150;
+    QTest::newRow("150 applied where it fits") << 150 << QSize(1024, 768) << 150 << 150;
+    QTest::newRow("150 on a small screen: the window fits") << 150 << QSize(800, 600) << 141 << 150;
+    QTest::newRow("300 on a small screen: the window fits") << 300 << QSize(1024, 768) << 186 << 300;
 }
 
 void MainFormTest::storedScale() {
     QFETCH(int, stored);
     QFETCH(QSize, screen);
     QFETCH(int, expected);
+    QFETCH(int, field);
     start();  // a fresh configuration file
     stop();
     storeScale(static_cast<std::int16_t>(stored));
     screen_ = screen;
     start();
     QCOMPARE(int(FrameScale), expected);
-    QCOMPARE(form_->scaleSpin()->value(), expected);
+    QCOMPARE(form_->scaleSpin()->value(), field);
     QCOMPARE(form_->clientArea()->minimumSize(), ScaledClientSize(expected));
     form_->show();
     QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
@@ -396,6 +403,7 @@ void MainFormTest::storedScale() {
 }
 
 void MainFormTest::scaleTakesEffectAtRestart() {
+    screen_ = QSize(1280, 1024);  // room for 150
     start();
     QCOMPARE(int(FrameScale), 100);
     const QSize before = form_->clientArea()->minimumSize();
@@ -433,12 +441,11 @@ void MainFormTest::editorButton_data() {
     QTest::addColumn<bool>("openResult");
     QTest::addColumn<QString>("message");  // empty: started
     QTest::newRow("editor starts") << true << platform::qt::StartedCode << false << "";
-    QTest::newRow("folder opened") << false << 0 << true << "";
-    QTest::newRow("nothing can open it")
-        << false << 0 << false << "winexecfel: The specified file was not found.\"xdg-open\"";
-    QTest::newRow("editor unusable") << true << platform::qt::StartBadExecutable << true
-                                     << "winexecfel: The .EXE file is invalid (non-Win32 .EXE or error in .EXE "
-                                        "image).\"mousepad\"";
+    QTest::newRow("the file opened by the desktop") << false << 0 << true << "";
+    QTest::newRow("nothing can open it") << false << platform::qt::StartFileNotFound << false
+                                         << "Ingen texteditor hittades: ange en i VISUAL eller EDITOR";
+    QTest::newRow("editor unusable") << true << platform::qt::StartBadExecutable << false
+                                     << "Kan ej starta texteditorn \"mousepad\": programfilen går inte att köra";
 }
 
 void MainFormTest::editorButton() {
@@ -453,8 +460,15 @@ void MainFormTest::editorButton() {
     const QString before = panel("emainstatusbar1", 0);
     form_->button("editbutton")->click();
     const QString textFolder = home_->path() + "/Documents/BFTULOW64/text";
-    if (hasEditor) QCOMPARE(shell_.startFolders, std::vector<QString>{textFolder});
-    if (!hasEditor) QCOMPARE(shell_.opened, std::vector<QUrl>{QUrl::fromLocalFile(textFolder)});
+    const QString file = textFolder + "/ny.txt";  // the folder had no file yet
+    QVERIFY(QFile::exists(file));
+    if (hasEditor) {
+        QCOMPARE(shell_.started.front(), QString("mousepad"));
+        QCOMPARE(shell_.startArguments.front(), QStringList{file});
+        QCOMPARE(shell_.startFolders.front(), textFolder);
+    }
+    if (!hasEditor || startCode != platform::qt::StartedCode)
+        QCOMPARE(shell_.opened, std::vector<QUrl>{QUrl::fromLocalFile(file)});
     if (message.isEmpty()) {
         QCOMPARE(fakes_->beeper.count, 0);
         QCOMPARE(panel("emainstatusbar1", 0), before);
@@ -521,9 +535,11 @@ void MainFormTest::selectThroughMenu() {
     makeBaseFile(CurrentDataDir());
     QCOMPARE(addBase("Hushåll"), 1);
     QCOMPARE(addBase("Föreningen"), 2);
-    QCOMPARE(addBase("Firman"), 3);
+    QCOMPARE(addBase("Bygg & Säljö AB"), 3);
     form_->UpdateMenus();
-    const QStringList expected{"Hushåll", "Föreningen", "Firman", "vakant", "vakant", "vakant", "vakant", "vakant"};
+    // "&" doubled: the menu shows it as it is, not as an access key.
+    const QStringList expected{"Hushåll", "Föreningen", "Bygg && Säljö AB", "vakant", "vakant", "vakant", "vakant",
+                               "vakant"};
     QCOMPARE(captions(true), expected);
     QCOMPARE(captions(false), expected);
     for (int i = 0; i < BaseMenuItems; ++i) {
@@ -578,7 +594,7 @@ void MainFormTest::deleteThroughMenu() {
     QCOMPARE(fakes_->presenter.boxes.size(), std::size_t{1});
     QCOMPARE(fakes_->presenter.boxes[0].caption, std::string("??"));
     const QString question = QString::fromStdString(fakes_->presenter.boxes[0].text);
-    QVERIFY(question.startsWith("BfDataBas: " + QString(deleted == 1 ? "Ett" : "Två")));
+    QVERIFY(question.startsWith("BfDataBas: " + QString(deleted == 1 ? "01 Ett" : "02 Två")));
     QVERIFY(question.endsWith(" raderas "));
     QCOMPARE(captions(true), menu);
     QCOMPARE(captions(false), menu);
@@ -649,12 +665,78 @@ void MainFormTest::backupWithoutBase() {
     QCOMPARE(panel("emainstatusbar1", 0), QString("Databas ej vald/ datafiler saknas!"));
 }
 
-void MainFormTest::quitSavesAndMenuItemDoesNothing() {
+// exportplan and importplan ubalans: the export dialog (a stand-in user
+// here), the folder kept in the configuration, the file and the messages.
+void MainFormTest::exportAndImportThroughTheMenus() {
+    start();
+    makeBaseFile(CurrentDataDir());
+    QCOMPARE(addBase("Hushåll"), 1);
+    bf::KontoClear();
+    bf::Konto.Bet = std::string("1910");
+    bf::Konto.KTxt = std::string("Kassa");
+    QVERIFY(bf::SetAmount(bf::Konto.inSaldo, 100.0));
+    QVERIFY(bf::SetAmount(bf::Konto.utSaldo, 100.0));
+    std::int32_t rec = 0;
+    QVERIFY(bf::KontoAddPut(true, rec));
+    form_->UpdateMenus();
+
+    const QString folder = home_->path() + "/export";
+    QVERIFY(QDir().mkpath(folder));
+    QList<settings::IxportDialogSpec> asked;
+    QString answer = folder + "/plan.bfr";
+    settings::SetIxportFileChooser([&](QWidget*, const settings::IxportDialogSpec& spec) {
+        asked.append(spec);
+        return answer;
+    });
+    act("exportplan")->trigger();
+    QCOMPARE(asked.size(), 1);
+    QVERIFY(asked[0].save);
+    QCOMPARE(asked[0].caption, QString("Spara fil som..."));
+    QCOMPARE(asked[0].defaultSuffix, QString("bfr"));
+    QCOMPARE(QString::fromStdString(Env().exportDir.str()), folder);
+    QFile written(answer);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    QVERIFY(bytes.startsWith("; BFTULOW64"));
+    QVERIFY(bytes.contains("\r\n1910,Kassa,"));
+    QVERIFY(panel("emainstatusbar1", 0).startsWith("Import/export av "));
+
+    // The import starts where the export left off and reads the file back.
+    answer = folder + "/in.bfr";
+    QFile in(answer);
+    QVERIFY(in.open(QIODevice::WriteOnly));
+    in.write("2010,Eget kapital,-,,0.00,0.00,-250.00\r\n");
+    in.close();
+    act("importplanu")->trigger();
+    QCOMPARE(asked.size(), 2);
+    QVERIFY(!asked[1].save);
+    QCOMPARE(asked[1].caption, QString("Välj filnamn"));
+    QCOMPARE(asked[1].folder, folder);
+    QVERIFY(panel("emainstatusbar1", 0).startsWith("Import klar!! Antal rader:"));
+    bool exists = false, end = false;
+    std::int32_t found = 0;
+    bf::KontoSelect(isam::FindRtn, "2010", found, exists, end);
+    QVERIFY(exists);
+    QCOMPARE(bf::Amount(bf::Konto.inSaldo), -250.0);
+
+    // A cancelled dialog does nothing.
+    answer.clear();
+    const QString before = panel("emainstatusbar1", 0);
+    act("exportplan")->trigger();
+    QCOMPARE(asked.size(), 3);
+    QCOMPARE(panel("emainstatusbar1", 0), before);
+    QCOMPARE(QString::fromStdString(Env().exportDir.str()), folder);
+    settings::SetIxportFileChooser({});
+}
+
+void MainFormTest::quitSavesAndMenuItemQuitsToo() {
     start();
     form_->show();
     QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
-    act("avsluta")->trigger();
-    QVERIFY(form_->isVisible());
+    act("avsluta")->trigger();  // the menu item quits as the button does
+    QVERIFY(!form_->isVisible());
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
     form_->scaleSpin()->setValue(120);
     form_->button("quitbutton")->click();
     QVERIFY(!form_->isVisible());

@@ -137,14 +137,14 @@ INSTANTIATE_TEST_SUITE_P(
                       DeleteCase{"OtherNo", 3, 1, platform::BoxNo, false, 3}),
     [](const ::testing::TestParamInfo<DeleteCase>& info) { return std::string(info.param.name); });
 
-TEST_F(BaseMenus, TheQuestionAndTheNoticeNameTheBaseAndItsEndDate) {
+TEST_F(BaseMenus, TheQuestionAndTheNoticeNameTheBaseByNumberNameAndEndDate) {
     AddBase("Firma");
     bf::BfInfo.tomDatum = std::string("2024-12-31");
     AddBase("Annan");
     ASSERT_EQ(bf::DeleteBase(1), bf::BaseOpResult::Done);
     ASSERT_EQ(presenter.boxes.size(), 1u);
-    EXPECT_EQ(presenter.boxes[0].text, "BfDataBas: Firma 2024-12-31 raderas ");
-    EXPECT_EQ(text::LastMessage(), "BfDataBas: Firma 2024-12-31 raderad");
+    EXPECT_EQ(presenter.boxes[0].text, "BfDataBas: 01 Firma 2024-12-31 raderas ");
+    EXPECT_EQ(text::LastMessage(), "BfDataBas: 01 Firma 2024-12-31 raderad");
 }
 
 TEST_F(BaseMenus, ABaseThatDoesNotExistIsNotDeletedAndTheOpenBaseStays) {

@@ -225,6 +225,25 @@ TEST_F(PlanIo, AnExistingAccountKeepsItsMovements) {
     EXPECT_EQ(accountsInUse(), 1);
 }
 
+// Plan files written by an editor on this system are UTF-8; older ones are
+// Windows-1252 or hold OEM letters. All three give the same account name.
+TEST_F(PlanIo, AccountNamesReadTheSameInEveryCoding) {
+    const struct {
+        const char* name;
+        std::string line;
+    } files[] = {
+        {"utf-8", "3010,F\xC3\xB6rs\xC3\xA4lj,-,,0.00,0.00,0.00\r\n"},
+        {"windows-1252", "3010,F\xF6rs\xE4lj,-,,0.00,0.00,0.00\r\n"},
+        {"oem", "3010,F\x94rs\x84lj,-,,0.00,0.00,0.00\r\n"},
+    };
+    for (const auto& f : files) {
+        writeFile("in.bfr", "; kontoplan\r\n" + f.line);
+        ASSERT_TRUE(bf::ImportPlan(ImportBalance::Opening, path("in.bfr"))) << f.name;
+        ASSERT_TRUE(FindAccount("3010")) << f.name;
+        EXPECT_EQ(bf::Konto.KTxt.str(), Ansi("Försälj")) << f.name;
+    }
+}
+
 struct BadFile {
     const char* name;
     std::string bytes;

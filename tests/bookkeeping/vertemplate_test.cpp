@@ -70,6 +70,9 @@ INSTANTIATE_TEST_SUITE_P(
                       HeaderCase{"MarkerAlone", "#MONTH", 1, "Januari"},
                       HeaderCase{"NoMarker", "Hyra, lokal", 3, "Hyra"},  // field 1 only
                       HeaderCase{"OemLetters", "L\x94n #MONTH", 5, Ansi("Lön Maj")},
+                      // A template saved as UTF-8 by an editor on this system.
+                      HeaderCase{"Utf8Letters", "L\xC3\xB6n f\xC3\xB6r #MONTH", 12, Ansi("Lön för December")},
+                      HeaderCase{"Windows1252Letters", "L\xF6n f\xF6r #MONTH", 12, Ansi("Lön för December")},
                       HeaderCase{"CutTo25", "Ett mycket l\xE5ngt verifikatnamn", 3, "Ett mycket l\xE5ngt verifika"}),
     [](const auto& info) { return std::string(info.param.name); });
 

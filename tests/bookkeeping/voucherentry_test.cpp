@@ -144,6 +144,16 @@ TEST_F(Entry, TheBalancingSideFillsInTheSecondRowAndOkStoresTheVoucher) {
     EXPECT_EQ(bf::BfInfo.grpRorelse[3], -100.00);
 }
 
+TEST_F(Entry, AnUnknownAccountClearsTheNameAndBalanceOfTheOneBefore) {
+    bf::VoucherEntry e;
+    ASSERT_TRUE(e.setAccount("1910"));
+    EXPECT_EQ(e.accountName(), "Bank");
+    EXPECT_EQ(e.accountBalanceText(), "1000.00");
+    EXPECT_FALSE(e.setAccount("1911"));
+    EXPECT_EQ(e.accountName(), "");
+    EXPECT_EQ(e.accountBalanceText(), "");
+}
+
 TEST_F(Entry, TheBalancingSideOfACreditBalanceIsDebit) {
     bf::VoucherEntry e;
     ASSERT_TRUE(Row(e, "3010", "-", "40"));

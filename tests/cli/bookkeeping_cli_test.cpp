@@ -137,7 +137,9 @@ TEST_F(BookkeepingCli, BaseCommandsListCopyBackUpAndDeleteBases) {
     Ok({"base", "new", "--name", "Andra", "--from", "2024-01-01", "--to", "2024-12-31"});
     Ok({"--base", "1", "base", "copy"});
 
-    const ToolRun list = Ok({"--json", "base", "list"});
+    // Commands in a folder other than the configured one select nothing: the
+    // listing checks the base it is told to open.
+    const ToolRun list = Ok({"--base", "3", "--json", "base", "list"});
     const std::string expectedStart = "{\"caption\":\"\xC3\x85rets bok\",\"checked\":false,\"enabled\":true,\"nr\":1}\n"
                                       "{\"caption\":\"Andra\",\"checked\":false,\"enabled\":true,\"nr\":2}\n"
                                       "{\"caption\":\"\xC3\x85rets bok\",\"checked\":true,\"enabled\":true,\"nr\":3}\n"
@@ -161,7 +163,7 @@ TEST_F(BookkeepingCli, BaseCommandsListCopyBackUpAndDeleteBases) {
     // Deleting asks; without --yes nothing is deleted.
     const ToolRun asked = Run({"base", "delete", "2"});
     EXPECT_EQ(asked.exitCode, 1);
-    EXPECT_NE(asked.err.find("BfDataBas: Andra 2024-12-31 raderas"), std::string::npos) << asked.err;
+    EXPECT_NE(asked.err.find("BfDataBas: 02 Andra 2024-12-31 raderas"), std::string::npos) << asked.err;
     EXPECT_TRUE(fs::exists(data / "Konto02.DAT"));
     Ok({"--yes", "base", "delete", "2"});
     EXPECT_FALSE(fs::exists(data / "Konto02.DAT"));
@@ -171,6 +173,48 @@ TEST_F(BookkeepingCli, BaseCommandsListCopyBackUpAndDeleteBases) {
     const ToolRun changed = Ok({"--json", "base", "set", "1", "--to", "2025-06-30"});
     EXPECT_NE(changed.out.find("\"to\":\"2025-06-30\""), std::string::npos) << changed.out;
     ExpectStoreSound();
+}
+
+// The window and the tool share the configuration: work in another folder
+// never writes its folder or base, --base applies to one command, and only
+// "base select" changes the base the window opens next.
+TEST_F(BookkeepingCli, TheConfigurationChangesOnlyThroughBaseSelect) {
+    const auto config = [this] {
+        const ToolRun r = clitest::RunTool(root, {"--json", "config", "show"});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).object();
+    };
+    const auto own = [this](std::vector<std::string> args) {  // in the configured folder
+        const ToolRun r = Run(std::move(args), false);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return r;
+    };
+    const auto newBase = std::vector<std::string>{"base", "new", "--name", "Bygg & S\xC3\xA4lj\xC3\xB6 AB",
+                                                  "--from", "2024-01-01", "--to", "2024-12-31"};
+    own({"--yes", "init"});
+    own(newBase);
+    own(newBase);
+    const QJsonObject start = config();
+    EXPECT_EQ(start["currentBase"].toInt(), 0);  // "new" makes no base current
+
+    own({"base", "select", "2"});
+    const QJsonObject selected = config();
+    EXPECT_EQ(selected["currentBase"].toInt(), 2);
+    EXPECT_EQ(selected["dataDir"], start["dataDir"]);
+
+    // Work in another folder and with --base leaves both fields alone.
+    Ok({"init"});
+    Ok(newBase);
+    Ok(newBase);
+    Ok({"--base", "2", "--yes", "base", "delete", "2"});
+    own({"--base", "1", "base", "show"});
+    EXPECT_EQ(config(), selected);
+    EXPECT_EQ(Run({"base", "select", "1"}).exitCode, 2);  // not for another folder
+    EXPECT_EQ(config(), selected);
+
+    // Deleting the selected base in the configured folder leaves none selected.
+    own({"--yes", "base", "delete", "2"});
+    EXPECT_EQ(config()["currentBase"].toInt(), 0);
 }
 
 TEST_F(BookkeepingCli, AccountChangesKeepTheBaseTotalsAsTheRegisterDoes) {

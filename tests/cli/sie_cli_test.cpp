@@ -44,12 +44,12 @@ protected:
         return r;
     }
 
-    // Each account of the folder's current base as "number name in ut debet kredit".
+    // Each account of the folder's base (1 unless told) as "number name in ut debet kredit".
     // (The default side is not carried by the format: it comes back from the
     // account's class, so a contra account such as 1229 changes it.)
-    std::vector<std::string> Accounts(const std::string& folder) const {
+    std::vector<std::string> Accounts(const std::string& folder, const std::string& base = "1") const {
         std::vector<std::string> out;
-        const ToolRun r = Ok(folder, {"--json", "account", "list"});
+        const ToolRun r = Ok(folder, {"--base", base, "--json", "account", "list"});
         std::istringstream lines(r.out);
         std::string line;
         while (std::getline(lines, line)) {
@@ -62,7 +62,7 @@ protected:
         return out;
     }
 
-    std::string Voucher(const std::string& folder) const { return Ok(folder, {"voucher", "list"}).out; }
+    std::string Voucher(const std::string& folder) const { return Ok(folder, {"--base", "1", "voucher", "list"}).out; }
 
     std::map<std::string, std::string> Files(const std::string& folder) const {
         std::map<std::string, std::string> files;
@@ -77,9 +77,11 @@ protected:
     void KeepABase() {
         Ok("data", {"init"});
         Ok("data", {"base", "new", "--name", "Åströms \"Bygg\" AB", "--from", "2024-01-01", "--to", "2024-12-31"});
-        Ok("data", {"plan", "import", "--template", "foretag"});
-        Ok("data", {"voucher", "post", "--text", "Försäljning kontant", "1910:+:1250.00", "3001:-:1000", "2610:="});
-        Ok("data", {"voucher", "post", "--text", "Hyra", "5010:+:4500", "1930:-:4500"});
+        // --base: a new base is not made the configured one.
+        Ok("data", {"--base", "1", "plan", "import", "--template", "foretag"});
+        Ok("data", {"--base", "1", "voucher", "post", "--text", "Försäljning kontant", "1910:+:1250.00", "3001:-:1000",
+                    "2610:="});
+        Ok("data", {"--base", "1", "voucher", "post", "--text", "Hyra", "5010:+:4500", "1930:-:4500"});
     }
 
     testfakes::TempDir folder{"siecli"};
@@ -120,7 +122,7 @@ TEST_F(SieCli, ExportReadBackAndImportIntoAnEmptyFolderGiveTheSameBooks) {
     EXPECT_NE(imported.out.find("utgående saldon stämmer med filen"), std::string::npos) << imported.out;
     EXPECT_EQ(Accounts("other"), Accounts("data"));
     EXPECT_EQ(Voucher("other"), Voucher("data"));
-    EXPECT_NE(Ok("other", {"base", "list"}).out.find("1 Åströms \"Bygg\" AB *"), std::string::npos);
+    EXPECT_NE(Ok("other", {"--base", "1", "base", "list"}).out.find("1 Åströms \"Bygg\" AB *"), std::string::npos);
 }
 
 TEST_F(SieCli, ARefusedFileNamesTheVoucherAndChangesNoFile) {
@@ -146,15 +148,17 @@ TEST_F(SieCli, ExportWithoutAFileOrABaseSaysWhy) {
 
 TEST_F(SieCli, BothShippedChartsImportIntoANewBase) {
     Ok("data", {"init"});
+    int base = 0;
     for (const char* chart : {"foretag", "hushall"}) {
         Ok("data", {"base", "new", "--name", chart, "--from", "2024-01-01", "--to", "2024-12-31"});
-        const ToolRun r = Ok("data", {"plan", "import", "--template", chart});
+        const std::string nr = std::to_string(++base);
+        const ToolRun r = Ok("data", {"--base", nr, "plan", "import", "--template", chart});
         EXPECT_NE(r.out.find("Import klar"), std::string::npos) << r.out;
-        const auto accounts = Accounts("data");
+        const auto accounts = Accounts("data", nr);
         EXPECT_GE(accounts.size(), 40u) << chart;
         for (const std::string& a : accounts) EXPECT_EQ(a.substr(4, 1), " ") << a;  // four-digit numbers
     }
-    const ToolRun unknown = Run("data", {"plan", "import", "--template", "kiosk"});
+    const ToolRun unknown = Run("data", {"--base", "1", "plan", "import", "--template", "kiosk"});
     EXPECT_EQ(unknown.exitCode, 1);
     EXPECT_NE(unknown.err.find("Ingen kontoplan \"kiosk\""), std::string::npos) << unknown.err;
 }

@@ -102,6 +102,12 @@ INSTANTIATE_TEST_SUITE_P(Extensions, IxportCommentTest,
                              return name;
                          });
 
+std::string Repeated(const std::string& piece, int times) {
+    std::string s;
+    for (int i = 0; i < times; ++i) s += piece;
+    return s;
+}
+
 struct RawCase {
     const char* name;
     std::string bytes;
@@ -147,7 +153,12 @@ INSTANTIATE_TEST_SUITE_P(
         RawCase{"NulBytes", std::string("a\0b\r\n\0", 6), {std::string("a\0b", 3), std::string("\0", 1)}},
         RawCase{"LongLineIsCut", std::string(1000, 'x') + "\r\nnext", {std::string(255, 'x'), "next"}},
         RawCase{"OemLettersConverted", "K\x94p\r\n\x8E" "r", {"K\xF6p", "\xC4r"}},
-        RawCase{"WindowsLettersKept", "K\xF6p\r\n", {"K\xF6p"}}),
+        RawCase{"WindowsLettersKept", "K\xF6p\r\n", {"K\xF6p"}},
+        // Files an editor on this system wrote: UTF-8 becomes Windows-1252.
+        RawCase{"Utf8LettersConverted", "Hyra f\xC3\xB6r December\r\n\xC3\x85r", {"Hyra f\xF6r December", "\xC5r"}},
+        RawCase{"Utf8LongLineCutAfterDecoding", Repeated("\xC3\xB6", 300), {std::string(255, '\xF6')}},
+        // One byte that is not UTF-8 makes the whole file Windows-1252.
+        RawCase{"MixedFileIsWindows1252", "f\xC3\xB6r\r\nK\xF6p\r\n", {"f\xC3\xB6r", "K\xF6p"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct FieldCase {

@@ -18,7 +18,7 @@ const std::string kMeminfo =
     "MemAvailable:    4000000 kB\n"
     "SwapTotal:       1000000 kB\n"
     "SwapFree:         250000 kB\n";
-const std::string kStatus = "Name:\tbftulo\nVmPeak:\t  300000 kB\nVmSize:\t  200000 kB\n";
+const std::string kStatus = "Name:\tbftulo\nVmPeak:\t  300000 kB\nVmSize:\t  200000 kB\nVmRSS:\t   45000 kB\n";
 
 constexpr std::uint64_t KB = 1024;
 
@@ -50,6 +50,7 @@ TEST(ProcMemory, FiguresFromMeminfoStatusAndLimit) {
     EXPECT_EQ(f.loadPercent, 75);
     EXPECT_EQ(f.totalAddressSpace, UserAddressSpaceBytes);
     EXPECT_EQ(f.freeAddressSpace, UserAddressSpaceBytes - 200000 * KB);
+    EXPECT_EQ(f.residentBytes, 45000 * KB);
 
     const struct {
         std::optional<std::uint64_t> limit;

@@ -103,6 +103,16 @@ TEST_F(Messages, TableTextsWithOemLettersAreShownCorrectly) {
     EXPECT_EQ(fakes.presenter.boxes[1].text, "Btree: PutRec: F\xC3\xB6rs\xC3\xB6k att skriva record noll");
 }
 
+// The history line shows the same converted text as a box would.
+TEST_F(Messages, TableTextsWithOemLettersReachTheMessageLineConverted) {
+    MsgBox(1, "Kan ej skriva: " + ErrorText(101));
+    EXPECT_EQ(LastMessage(), "Kan ej skriva: Skrivfel p\xE5 skivan");
+    MsgBox(1, "\xE4r ofullst\xE4ndig: " + ErrorText(101));  // the Windows letters stay
+    EXPECT_EQ(LastMessage(), "\xE4r ofullst\xE4ndig: Skrivfel p\xE5 skivan");
+    MsgBoxAnsi(1, "K\x94p");  // without the OEM step the text stays as given
+    EXPECT_EQ(LastMessage(), "K\x94p");
+}
+
 TEST_F(Messages, MsgCodeSetsItsTextAndTellsTheAnswer) {
     const std::string prepared = "Vill du ta bort kontot?";
     const struct {

@@ -115,7 +115,7 @@ TInputIForm::TInputIForm(QWidget* AOwner, bool add) : TEDialog(AOwner), adding(a
     okBitBtn = new QPushButton("OK", this);
     okBitBtn->setObjectName("okBitBtn");
     okBitBtn->setDefault(true);
-    cancelBitBtn = new QPushButton("Cancel", this);
+    cancelBitBtn = new QPushButton("Avbryt", this);
     cancelBitBtn->setObjectName("cancelBitBtn");
     cancelBitBtn->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;

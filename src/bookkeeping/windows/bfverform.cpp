@@ -2,7 +2,6 @@
 // template play over the voucher entry.
 #include "bookkeeping/windows/bfverform.h"
 
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -13,6 +12,7 @@
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <filesystem>
 
 #include "bookkeeping/bfdata.h"
@@ -20,6 +20,7 @@
 #include "config/glodefs.h"
 #include "bookkeeping/windows/bfpick.h"
 #include "exchange/ixport.h"
+#include "ui/ixportdialog.h"
 #include "text/codepage.h"
 
 namespace bf {
@@ -36,9 +37,11 @@ constexpr int AmountLen = 14;
 constexpr int AccountLen = 4;
 constexpr int AccountNameLen = 8;
 constexpr int SideLen = 1;
+constexpr int FieldFrameWidth = 12;  // a line edit's frame and inner margins
 constexpr const char* ZeroAmount = "0.00";
 constexpr const char* PickCaption = "visar konton";
 constexpr const char* TemplatePattern = "*.ver";
+constexpr const char* TemplateExtension = "ver";
 
 constexpr int ColumnWidths[GridColumns] = {32, 51, 129, 106, 37, 91};
 constexpr const char* ColumnHeadings[GridColumns] = {"rad", "konto", "namn", "ksaldo", "+/-", "vsumma"};
@@ -47,11 +50,15 @@ using registers::Ansi;
 using registers::SetHint;
 using registers::Ui;
 
+// The export file's open dialog, starting at startName; the configuration's
+// export folder is not changed by it.
 std::string DefaultChooser(QWidget* owner, const std::string& startName) {
-    const QString folder = QString::fromStdString(std::filesystem::path(startName).parent_path().string());
-    const std::string filter = reports::IxportDialogFilter(TemplatePattern);
-    const QString qtFilter = Ui(filter.substr(0, filter.find('|'))).trimmed();
-    return QFileDialog::getOpenFileName(owner, "spela", folder, qtFilter).toStdString();
+    std::string folder = startName;
+    std::string fileName;
+    if (!settings::ChooseIxportFile(owner, reports::IxportOpenMode, TemplatePattern, TemplateExtension, folder,
+                                    fileName))
+        return {};
+    return fileName;
 }
 
 TemplateChooser& chooser() {
@@ -92,6 +99,10 @@ void TbfverifikDlg::buildControls() {
         e->setObjectName(name);
         e->setMaxLength(maxLength);
         e->setReadOnly(readOnly);
+        // Wide enough for its longest value (the window scale scales it).
+        const QFontMetrics metrics = e->fontMetrics();
+        const int charWidth = std::max(metrics.averageCharWidth(), metrics.horizontalAdvance(QChar('0')));
+        e->setMinimumWidth(charWidth * (maxLength + 1) + FieldFrameWidth);
         SetHint(e, hint);
         auto* l = new QLabel(QString::fromUtf8(label), this);
         l->setBuddy(e);
@@ -132,7 +143,7 @@ void TbfverifikDlg::buildControls() {
     okBtn = new QPushButton("OK", this);
     okBtn->setObjectName("okBtn");
     SetHint(okBtn, "acceptera inmatad verifikation och spara och återvänd");
-    cancelBtn = new QPushButton("Cancel", this);
+    cancelBtn = new QPushButton("Avbryt", this);
     cancelBtn->setObjectName("cancelBtn");
     kplanBtn = new QPushButton("kplan", this);
     kplanBtn->setObjectName("kplanBtn");

@@ -78,4 +78,16 @@ std::optional<EditorCommand> GraphicalEditorFromEnvironment() {
     return GraphicalEditorFrom(qEnvironmentVariable("VISUAL"), qEnvironmentVariable("EDITOR"));
 }
 
+EditorCommand TerminalEditorFrom(const QString& visual, const QString& editor) {
+    for (const QString& line : {visual, editor}) {
+        const auto command = split(line);
+        if (command && IsTerminalEditor(*command)) return *command;
+    }
+    return EditorCommand{"editor", {}};
+}
+
+EditorCommand TerminalEditorFromEnvironment() {
+    return TerminalEditorFrom(qEnvironmentVariable("VISUAL"), qEnvironmentVariable("EDITOR"));
+}
+
 }  // namespace platform::qt

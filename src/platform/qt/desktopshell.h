@@ -48,4 +48,9 @@ bool IsTerminalEditor(const EditorCommand& command);
 std::optional<EditorCommand> GraphicalEditorFrom(const QString& visual, const QString& editor);
 std::optional<EditorCommand> GraphicalEditorFromEnvironment();
 
+// The terminal editor named by visual, else by editor; the system's
+// "editor" when neither names one.
+EditorCommand TerminalEditorFrom(const QString& visual, const QString& editor);
+EditorCommand TerminalEditorFromEnvironment();
+
 }  // namespace platform::qt

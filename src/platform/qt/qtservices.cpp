@@ -32,7 +32,10 @@ int answerOf(QMessageBox::StandardButton button, int whenClosed) {
 void arrange(QMessageBox& box, int boxClass) {
     switch (boxClass) {
         case ClassQuestion:
+            // Enter answers No: a question whose Yes loses data is never
+            // answered by a key pressed out of habit.
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            box.setDefaultButton(QMessageBox::No);
             box.setEscapeButton(QMessageBox::No);
             break;
         case ClassInformation:

@@ -7,7 +7,7 @@
 namespace platform::qt {
 
 // Modal message boxes, always on top, owned by the application as a whole.
-// Class 1: "??" with Yes and No; class 2: "info" with OK and the exclamation
+// Class 1: "??" with Yes and No, No the default button; class 2: "info" with OK and the exclamation
 // icon; class 3: "error" with Abort, Retry and Ignore; higher classes: "error"
 // with OK. Closing a box without a button gives No for a question, Cancel for
 // an error box and OK for a box with OK only.

@@ -128,6 +128,12 @@ void VoucherWindowTest::controlsAndGrid() {
     QCOMPARE(w.dlg.kontobet->maxLength(), 4);
     QCOMPARE(w.dlg.eddebkred->maxLength(), 1);
     QCOMPARE(w.dlg.vernamn->maxLength(), 25);
+    // Every field is wide enough for its longest value.
+    for (QLineEdit* field : {w.dlg.edverNr, w.dlg.edverdatum, w.dlg.vernamn, w.dlg.edverbalans, w.dlg.kontobet,
+                             w.dlg.kontotext, w.dlg.edkontosaldo, w.dlg.eddebkred, w.dlg.edversumma}) {
+        const int longest = field->fontMetrics().horizontalAdvance(QString(field->maxLength(), QChar('0')));
+        QVERIFY2(field->minimumWidth() > longest, qPrintable(field->objectName()));
+    }
     QCOMPARE(w.dlg.kontobet->toolTip(), U("kontobeteckningen (dubbelklicka för att välja konto)"));
     QCOMPARE(w.dlg.StringGrid1->rowCount(), 100);
     const int widths[] = {32, 51, 129, 106, 37, 91};
