@@ -62,6 +62,10 @@ protected:
         std::filesystem::remove_all(root, ec);
     }
     ToolRun Run(std::vector<std::string> args) const {
+        // Commands after "base new" work on base 1, which is not made the
+        // configured base of another folder.
+        const bool makesTheBase = !args.empty() && (args[0] == "init" || (args[0] == "base" && args.size() > 1 && args[1] == "new"));
+        if (!makesTheBase) args.insert(args.begin(), {"--base", "1"});
         args.insert(args.begin(), {"--data-dir", data.string()});
         return RunTool(root, args);
     }

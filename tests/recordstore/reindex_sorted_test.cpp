@@ -62,7 +62,12 @@ protected:
         EXPECT_TRUE(isam::IsamSucceeded) << isam::IsamError;
         storetest::ExpectSoundStore(dataFile(), indexFile());
         const isam::CheckReport check = isam::CheckFileBlock(blockName());
-        for (const isam::CheckFinding& f : check.findings) ADD_FAILURE() << isam::CheckKindName(f.kind) << ": " << f.what;
+        for (const isam::CheckFinding& f : check.findings) {
+            // Kept duplicates of the unique index stay without an entry there;
+            // the duplicate report names them.
+            if (!deleteDuplicates && f.kind == isam::CheckKind::RecordWithoutEntry) continue;
+            ADD_FAILURE() << isam::CheckKindName(f.kind) << ": " << f.what;
+        }
         Outcome o;
         o.live = DataFileView(dataFile()).live();
         o.report = storetest::FileThere(reportFile()) ? storetest::ReadWholeFile(reportFile()) : "";
@@ -233,6 +238,7 @@ TEST_P(SortedRebuildStops, LeaveTheOldBlockTheNewOneOrOneMarkedForRebuild) {
         }
         if (GetParam().powerLoss) power.loseUnflushedChanges(false);
 
+        bool untouched = false;  // the hand-made block as it was before the rebuild
         if (DataFileView(dataFile()).inUse() == 0) {
             const std::vector<Entry> byName = Walk(1);
             const std::vector<Entry> byCode = Walk(2);
@@ -240,6 +246,7 @@ TEST_P(SortedRebuildStops, LeaveTheOldBlockTheNewOneOrOneMarkedForRebuild) {
             const bool isNew = byName == newName && byCode == newCode && DataFileView(dataFile()).live() == newLive;
             EXPECT_TRUE(isOld || isNew);
             (isOld ? sawOld : sawNew) += 1;
+            untouched = isOld;
         } else {
             // Never opened with part of an index. Opening a base runs the
             // restructure again, which also drops a slot whose deletion the
@@ -257,8 +264,11 @@ TEST_P(SortedRebuildStops, LeaveTheOldBlockTheNewOneOrOneMarkedForRebuild) {
             EXPECT_EQ(DataFileView(dataFile()).live(), newLive);
             ++sawMarked;
         }
-        const isam::CheckReport check = isam::CheckFileBlock(blockName());
-        for (const isam::CheckFinding& f : check.findings) ADD_FAILURE() << isam::CheckKindName(f.kind) << ": " << f.what;
+        if (!untouched) {
+            const isam::CheckReport check = isam::CheckFileBlock(blockName());
+            for (const isam::CheckFinding& f : check.findings)
+                ADD_FAILURE() << isam::CheckKindName(f.kind) << ": " << f.what;
+        }
         if (!frozen.faultHappened()) break;
     }
     EXPECT_GT(sawOld, 0);

@@ -3,6 +3,7 @@
 
 #include "config/glodefs.h"
 #include "registers/windows/etikettdlg.h"
+#include "ui/selectsource.h"
 #include "text/messages.h"
 
 namespace registers {
@@ -10,44 +11,46 @@ namespace registers {
 namespace {
 constexpr const char* LabelTitle = "etiketter";
 constexpr int MessageLineOnly = 1;
+
+// The labels in the order of their keys, in the store's buffer.
+class LabelSource final : public SelectSource {
+public:
+    explicit LabelSource(LabelStore& store)
+        : SelectSource([&store](isam::FixtRtnTypes rtn, const std::string& key, std::int32_t& rc, bool& exists,
+                                bool& fileEnd) { store.LabelFixtSelect(rtn, key, rc, exists, fileEnd); },
+                       [&store] { return LabelKey(store.text()); }),
+          store_(store) {}
+
+    bool startNew() override {
+        store_.ClearLabelBuffer();
+        return !store_.full();
+    }
+    bool add(std::int32_t& rec) override {
+        rec = 0;
+        return store_.LabelAddRec(true, rec);
+    }
+    bool put(std::int32_t rec) override { return store_.file().replace(rec); }
+    bool remove(std::int32_t rec) override { return store_.LabelDelRec(isam::RcRtn, "", rec, true); }
+
+private:
+    LabelStore& store_;
+};
+
 }  // namespace
 
 TEEtikettRegForm::TEEtikettRegForm(QWidget* owner, LabelStore& store)
-    : TERegFormDlg(owner), store_(store), host_(this) {
+    : TERegFormDlg(owner, std::make_unique<LabelSource>(store),
+                   [&store](QWidget* parent, bool) {
+                       TEtikettDlg dialog(parent, store);
+                       return RunModal(dialog) == QDialog::Accepted;
+                   }),
+      store_(store),
+      host_(this) {
     setObjectName("EEtikettRegForm");
     setWindowTitle("etikettegister");
-    FormCreate();
 }
 
 TEEtikettRegForm::~TEEtikettRegForm() = default;
-
-std::string TEEtikettRegForm::FormRegStr() { return LabelKey(store_.text()); }
-
-bool TEEtikettRegForm::CheckBeforeAdding() {
-    store_.ClearLabelBuffer();
-    return store_.full();
-}
-
-void TEEtikettRegForm::DoTheDialog(bool add, int ix, std::int32_t rec) {
-    TEtikettDlg dialog(this, store_);
-    DoTheDialogJob1(add, rec);
-    const int ret = RunModal(dialog);
-    DoTheDialogJob2(add, ix, ret, rec);
-}
-
-void TEEtikettRegForm::FixtSelect(isam::FixtRtnTypes FixtRtn, const std::string& sStri, std::int32_t& Rc, bool& Exst,
-                                  bool& FileEnd) {
-    store_.LabelFixtSelect(FixtRtn, sStri, Rc, Exst, FileEnd);
-}
-
-void TEEtikettRegForm::PutRecSelect(std::int32_t dRec) { store_.LabelPutRec(dRec); }
-
-void TEEtikettRegForm::AddRecSelect(bool recs, std::int32_t& dRec) { store_.LabelAddRec(recs, dRec); }
-
-void TEEtikettRegForm::DelRecSelect(isam::FixtRtnTypes delRtn, const std::string& sStri, std::int32_t dRec,
-                                    bool recs) {
-    store_.LabelDelRec(delRtn, sStri, dRec, recs);
-}
 
 bool TEEtikettRegForm::StartPrint() {
     print_ = std::make_unique<LabelPrint>(frame::CurrentLabelEnv(), host_);

@@ -21,14 +21,6 @@ public:
     explicit TEEtikettRegForm(QWidget* owner, LabelStore& store = Labels());
     ~TEEtikettRegForm() override;
 
-    std::string FormRegStr() override;
-    bool CheckBeforeAdding() override;
-    void DoTheDialog(bool add, int ix, std::int32_t rec) override;
-    void FixtSelect(isam::FixtRtnTypes FixtRtn, const std::string& sStri, std::int32_t& Rc, bool& Exst,
-                    bool& FileEnd) override;
-    void PutRecSelect(std::int32_t dRec) override;
-    void AddRecSelect(bool recs, std::int32_t& dRec) override;
-    void DelRecSelect(isam::FixtRtnTypes delRtn, const std::string& sStri, std::int32_t dRec, bool recs) override;
     bool StartPrint() override;
     void DoThePrint(int i, int n) override;
     void StopPrint() override;

@@ -4,54 +4,58 @@
 #include <memory>
 
 #include "registers/windows/girodlg.h"
+#include "ui/selectsource.h"
 #include "text/messages.h"
 
 namespace registers {
 
 namespace {
 constexpr int MessageLineOnly = 1;
+
+// The forms of one kind in the order of their keys, in the store's buffer.
+class GiroSource final : public SelectSource {
+public:
+    explicit GiroSource(GiroStore& store)
+        : SelectSource([&store](isam::FixtRtnTypes rtn, const std::string& key, std::int32_t& rc, bool& exists,
+                                bool& fileEnd) { store.GiroFixtSelect(rtn, key, rc, exists, fileEnd); },
+                       [&store] { return GiroRegLine(store.Giro); }),
+          store_(store) {}
+
+    bool startNew() override {
+        store_.ClearGiroBuffer();
+        return !store_.full();
+    }
+    bool add(std::int32_t& rec) override {
+        rec = 0;
+        return store_.GiroAddRec(true, rec);
+    }
+    bool put(std::int32_t rec) override { return store_.file().replace(rec); }
+    bool remove(std::int32_t rec) override { return store_.GiroDelRec(isam::RcRtn, "", rec, true); }
+
+private:
+    GiroStore& store_;
+};
+
+// The dialog of the register's kind over the form in the buffer.
+bool GiroDialog(QWidget* parent, Tgirotyp kind, GiroStore& store) {
+    std::unique_ptr<TGiroFormDlg> dialog;
+    switch (kind) {
+        case plusgiro: dialog = std::make_unique<TplusgiroDlg>(parent, store); break;
+        case postgiro: dialog = std::make_unique<TpostgiroDlg>(parent, store); break;
+        case bankgiro: dialog = std::make_unique<TbankgiroDlg>(parent, store); break;
+        default: return false;
+    }
+    return RunModal(*dialog) == QDialog::Accepted;
+}
+
 }  // namespace
 
 TEGiroRegForm::TEGiroRegForm(QWidget* owner, Tgirotyp kind, GiroStore& store)
-    : TERegFormDlg(owner), girokd(kind), store_(store) {
+    : TERegFormDlg(owner, std::make_unique<GiroSource>(store),
+                   [kind, &store](QWidget* parent, bool) { return GiroDialog(parent, kind, store); }),
+      girokd(kind) {
     setObjectName("EGiroRegForm");
     setWindowTitle("giroregister");
-    FormCreate();
-}
-
-std::string TEGiroRegForm::FormRegStr() { return GiroRegLine(store_.Giro); }
-
-std::string TEGiroRegForm::FormPrintStr() { return FormRegStr(); }
-
-bool TEGiroRegForm::CheckBeforeAdding() {
-    store_.ClearGiroBuffer();
-    return store_.full();
-}
-
-void TEGiroRegForm::DoTheDialog(bool add, int ix, std::int32_t rec) {
-    std::unique_ptr<TGiroFormDlg> dialog;
-    switch (girokd) {
-        case plusgiro: dialog = std::make_unique<TplusgiroDlg>(this, store_); break;
-        case postgiro: dialog = std::make_unique<TpostgiroDlg>(this, store_); break;
-        case bankgiro: dialog = std::make_unique<TbankgiroDlg>(this, store_); break;
-        default: return;
-    }
-    DoTheDialogJob1(add, rec);
-    const int ret = RunModal(*dialog);
-    DoTheDialogJob2(add, ix, ret, rec);
-}
-
-void TEGiroRegForm::FixtSelect(isam::FixtRtnTypes FixtRtn, const std::string& sStri, std::int32_t& Rc, bool& Exst,
-                               bool& FileEnd) {
-    store_.GiroFixtSelect(FixtRtn, sStri, Rc, Exst, FileEnd);
-}
-
-void TEGiroRegForm::PutRecSelect(std::int32_t dRec) { store_.GiroPutRec(dRec); }
-
-void TEGiroRegForm::AddRecSelect(bool recs, std::int32_t& dRec) { store_.GiroAddRec(recs, dRec); }
-
-void TEGiroRegForm::DelRecSelect(isam::FixtRtnTypes delRtn, const std::string& sStri, std::int32_t dRec, bool recs) {
-    store_.GiroDelRec(delRtn, sStri, dRec, recs);
 }
 
 void OpenGiroRegister(QWidget* mainWindow, Tgirotyp kind) {

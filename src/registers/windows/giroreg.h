@@ -19,18 +19,6 @@ public:
 
     Tgirotyp girokd;
 
-    std::string FormRegStr() override;
-    std::string FormPrintStr() override;
-    bool CheckBeforeAdding() override;
-    void DoTheDialog(bool add, int ix, std::int32_t rec) override;
-    void FixtSelect(isam::FixtRtnTypes FixtRtn, const std::string& sStri, std::int32_t& Rc, bool& Exst,
-                    bool& FileEnd) override;
-    void PutRecSelect(std::int32_t dRec) override;
-    void AddRecSelect(bool recs, std::int32_t& dRec) override;
-    void DelRecSelect(isam::FixtRtnTypes delRtn, const std::string& sStri, std::int32_t dRec, bool recs) override;
-
-private:
-    GiroStore& store_;
 };
 
 // The main window's "plusgiro", "postgiro" and "bankgiro": opens the kind's

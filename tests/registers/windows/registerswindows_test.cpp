@@ -39,10 +39,16 @@ struct StoreInDir {
     platform::ScopedService<platform::Beeper> beeperGuard{platform::services().beeper, &beeper};
 };
 
-void SelectOnly(QListWidget* list, int row) {
+// The register's list, found by its object name.
+QAbstractItemView* ListOf(QWidget& reg) { return reg.findChild<QAbstractItemView*>("ERegListBox"); }
+
+void SelectOnly(QAbstractItemView* list, int row) {
     list->clearSelection();
-    list->item(row)->setSelected(true);
+    list->selectionModel()->select(list->model()->index(row, 0), QItemSelectionModel::Select);
 }
+
+// A click on one of the register's buttons ("newbtn", "changebtn", ...).
+void Press(QWidget& reg, const char* button) { QTest::mouseClick(reg.findChild<QPushButton*>(button), Qt::LeftButton); }
 
 std::vector<std::string> TextsOf(const platform::Recording& r) {
     std::vector<std::string> out;
@@ -82,9 +88,9 @@ void RegistersWindowsTest::labelsAreAddedChangedAndCancelled() {
             QTest::mouseClick(dlg.BitBtn1, Qt::LeftButton);
             return d.result();
         }});
-        form.ERegFrameDlgnewbtnClick();
+        Press(form, "newbtn");
     }
-    QCOMPARE(LinesOf(form.ERegListBox), QStringList{U("Anna Ödman")});
+    QCOMPARE(LinesOf(ListOf(form)), QStringList{U("Anna Ödman")});
     QCOMPARE(store.text(), text::Utf8ToAnsi("Anna Ödman\r\nGatan 1"));
     {
         ModalScript script({[](QDialog& d) {
@@ -93,10 +99,10 @@ void RegistersWindowsTest::labelsAreAddedChangedAndCancelled() {
             QTest::mouseClick(dlg.BitBtn2, Qt::LeftButton);
             return d.result();
         }});
-        SelectOnly(form.ERegListBox, 0);
-        form.ERegFrameDlgchangebtnClick();
+        SelectOnly(ListOf(form), 0);
+        Press(form, "changebtn");
     }
-    QCOMPARE(LinesOf(form.ERegListBox), QStringList{U("Anna Ödman")});
+    QCOMPARE(LinesOf(ListOf(form)), QStringList{U("Anna Ödman")});
     std::int32_t rc = 0;
     bool exst = false, end = false;
     store.LabelFixtSelect(isam::FindRtn, text::Utf8ToAnsi("Anna Ödman"), rc, exst, end);
@@ -108,13 +114,13 @@ void RegistersWindowsTest::labelsAreAddedChangedAndCancelled() {
             QTest::mouseClick(dlg.BitBtn1, Qt::LeftButton);
             return d.result();
         }});
-        SelectOnly(form.ERegListBox, 0);
-        form.ERegFrameDlgchangebtnClick();
+        SelectOnly(ListOf(form), 0);
+        Press(form, "changebtn");
     }
-    QCOMPARE(LinesOf(form.ERegListBox), QStringList{"Bertil"});
-    SelectOnly(form.ERegListBox, 0);
-    form.ERegFrameDlgdeletebtnClick();
-    QVERIFY(LinesOf(form.ERegListBox).isEmpty());
+    QCOMPARE(LinesOf(ListOf(form)), QStringList{"Bertil"});
+    SelectOnly(ListOf(form), 0);
+    Press(form, "deletebtn");
+    QVERIFY(LinesOf(ListOf(form)).isEmpty());
     QCOMPARE(StatusOf(&form), U("Etikett \"Bertil\r\nVägen 2\", raderad..."));
     store.CloseLabelFile();
 }
@@ -130,9 +136,9 @@ void RegistersWindowsTest::labelRegisterRefusesTheThreeHundredth() {
         QVERIFY(store.LabelAddRec(true, rec));
     }
     registers::TEEtikettRegForm form(nullptr, store);
-    QCOMPARE(form.ERegListBox->count(), 299);
+    QCOMPARE(ListOf(form)->model()->rowCount(), 299);
     ModalScript script({});
-    form.ERegFrameDlgnewbtnClick();
+    Press(form, "newbtn");
     QCOMPARE(script.shown, 0);
     QCOMPARE(StatusOf(&form), U("maxantalet uppnått kan ej addera registerpost!"));
     QCOMPARE(env.beeper.count, 1);
@@ -154,10 +160,9 @@ void RegistersWindowsTest::selectedLabelsPrintOnTheSheets() {
     const frame::TLabelEnv saved = setup;
     setup = regtest::LabelSetup(-50, -20, 600, 320, 703, 360, 3, 8, 2);
     registers::TEEtikettRegForm form(nullptr, store);
-    form.ERegListBox->clearSelection();
-    form.ERegListBox->item(0)->setSelected(true);
-    form.ERegListBox->item(2)->setSelected(true);
-    QTest::mouseClick(form.printbtn, Qt::LeftButton);
+    SelectOnly(ListOf(form), 0);
+    ListOf(form)->selectionModel()->select(ListOf(form)->model()->index(2, 0), QItemSelectionModel::Select);
+    Press(form, "printbtn");
     setup = saved;
     const std::vector<std::string> texts = TextsOf(printer.last());
     QCOMPARE(std::count(texts.begin(), texts.end(), "Anna"), 2);
@@ -229,13 +234,13 @@ void RegistersWindowsTest::giroDialogChecksOnOk() {
             QTest::mouseClick(dlg.BitBtn1, Qt::LeftButton);
             return d.result();
         }});
-        form.ERegFrameDlgnewbtnClick();
+        Press(form, "newbtn");
     }
     QCOMPARE(statuses.size(), 2);
     QCOMPARE(statuses[0], U("Mottagare och littera finns redan registrerad. \"Elbolaget\" Måste vara unik."));
     QCOMPARE(statuses[1], U("fel på gironummer"));
     QVERIFY(numberFocused);
-    QCOMPARE(LinesOf(form.ERegListBox),
+    QCOMPARE(LinesOf(ListOf(form)),
              (QStringList{U("5050-1055....... Elbolaget"), U("5050-1055....... Elbolaget_1")}));
     QVERIFY(store.keyTaken("Elbolaget_1"));
     QCOMPARE(store.Giro.AttBetala.str(), std::string("1234"));
