@@ -8,6 +8,7 @@ BF_PACKAGES=(
   libjpeg62-turbo-dev libsqlite3-dev
   fonts-liberation2
   clang libclang-rt-14-dev
+  desktop-file-utils appstream man-db groff-base dpkg-dev
 )
 
 bf_install_packages() {
