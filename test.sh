@@ -11,6 +11,7 @@ bf_install_packages
 scripts/check_layers.sh
 bf_build build
 bf_test_environment build
+bf_start_printer
 # The reliability harness tries every k-th crash point and I/O error here;
 # BF_RELIABILITY_FULL=1 ./test.sh tries every one (see RELIABILITY.md).
 (cd build && ctest --output-on-failure --timeout 1800 -j"$(nproc)")

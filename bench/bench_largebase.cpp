@@ -16,6 +16,8 @@
 #include "bookkeeping/baseops.h"
 #include "bookkeeping/bfdata.h"
 #include "config/glodefs.h"
+#include "platform/recordingsurface.h"
+#include "reports/bookreports.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -25,6 +27,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -78,6 +81,46 @@ int ChildOpen(const std::string& dataDir) {
     bf::BfEnd();
     bench::ReportToParent(m);
     return m.ok ? 0 : 1;
+}
+
+// The ledger of the first `accounts` accounts printed on a recording print
+// job (no PDF), the vouchers read once or once per account; count = pages.
+int ChildLedger(const std::string& dataDir, const std::string& pass, int accounts) {
+    frame::Env().dirSlots[frame::ProgramIndex] = dataDir;
+    frame::Env().baseSlots[frame::ProgramIndex] = kBaseNr;
+    Measurement m;
+    if (!(bf::BfStart() && bf::OpenBaseFile() && bf::OpenStoredBase())) return 1;
+    platform::RecordingJobFactory factory;
+    platform::printJobFactorySlot() = &factory;
+    std::vector<std::int32_t> records = reports::AllAccountRecords();
+    if (accounts > 0 && static_cast<std::size_t>(accounts) < records.size()) records.resize(static_cast<std::size_t>(accounts));
+    const frame::TReportEnv setup = frame::CurrentReportEnv();
+    const bench::Stopwatch watch;
+    reports::ReportWriter writer;
+    m.ok = reports::HuvudbokReport(writer, {&setup, nullptr}, records,
+                                   pass == "once" ? reports::LedgerPass::Once : reports::LedgerPass::PerAccount);
+    watch.stop(m);
+    m.count = factory.recordings.empty() ? 0 : static_cast<std::uint64_t>(factory.recordings.back()->pageCount());
+    platform::printJobFactorySlot() = nullptr;
+    bf::CloseBase();
+    bf::CloseBaseFile();
+    bf::BfEnd();
+    bench::ReportToParent(m);
+    return m.ok ? 0 : 1;
+}
+
+// Pages of a PDF file (pdfinfo), 0 when it cannot be read.
+int PdfPages(const std::string& file) {
+    const std::string command = "pdfinfo '" + file + "' 2>/dev/null";
+    FILE* p = ::popen(command.c_str(), "r");
+    if (!p) return 0;
+    char line[256];
+    int pages = 0;
+    while (std::fgets(line, sizeof line, p)) {
+        if (std::strncmp(line, "Pages:", 6) == 0) pages = std::atoi(line + 6);
+    }
+    ::pclose(p);
+    return pages;
 }
 
 // --- Running the tool ---------------------------------------------------------------
@@ -315,6 +358,43 @@ int RunAsParent(Options o) {
         }
         Row(c.title, run.seconds, run.cpuSeconds, run.peakKiB, warm, cold, "");
     }
+
+    // The reports of every account or voucher, printed into PDF files.
+    std::printf("\n| report (all accounts or vouchers) | time | pages | pages/s | / floor from cache |\n");
+    std::printf("|---|---|---|---|---|\n");
+    double journalSeconds = 0, ledgerSeconds = 0;
+    for (const char* report : {"grundbok", "huvudbok", "kontoplan", "saldolista", "resultat", "balans", "summagrupper"}) {
+        const std::string pdf = o.dir + "/" + report + ".pdf";
+        ToolRun run;
+        if (!TimeTool(o, OnBase(dataDir, {"report", report, "--pdf", pdf}), run, pdf)) {
+            std::fprintf(stderr, "report %s failed (exit %d):\n%s\n", report, run.status, run.output.c_str());
+            ok = false;
+            continue;
+        }
+        const int pages = PdfPages(pdf);
+        std::printf("| bftulo report %s | %s s | %d | %s | %s |\n", report, Fixed(run.seconds, 2).c_str(), pages,
+                    Fixed(pages / run.seconds, 0).c_str(), Fixed(run.seconds / warm, 1).c_str());
+        std::fflush(stdout);
+        if (std::strcmp(report, "grundbok") == 0) journalSeconds = run.seconds;
+        if (std::strcmp(report, "huvudbok") == 0) ledgerSeconds = run.seconds;
+    }
+    if (journalSeconds > 0) std::printf("\nLedger / journal: %s\n", Fixed(ledgerSeconds / journalSeconds, 2).c_str());
+
+    // The ledger's pages without a PDF, read in one pass and once per account
+    // (the plain loop), for the first accounts only: the loop reads the whole
+    // voucher file for each.
+    std::printf("\n| ledger on a recording job | accounts | time | pages |\n|---|---|---|---|\n");
+    for (const auto& [pass, accounts] : std::vector<std::pair<std::string, int>>{{"once", 0}, {"once", 8}, {"per-account", 8}}) {
+        const Measurement m = bench::RunChild({kChildFlag, "ledger", dataDir, pass, std::to_string(accounts)});
+        if (!m.ok) {
+            std::fprintf(stderr, "ledger %s failed: %s\n", pass.c_str(), m.error.c_str());
+            ok = false;
+            continue;
+        }
+        std::printf("| %s | %s | %s s | %llu |\n", pass.c_str(), accounts ? std::to_string(accounts).c_str() : "all",
+                    Fixed(m.seconds, 2).c_str(), static_cast<unsigned long long>(m.count));
+        std::fflush(stdout);
+    }
     std::printf("\nLoad after the timings: %s\n", bench::LoadAverages().c_str());
 
     VoucherNumberEdge(o, dataDir);
@@ -330,6 +410,8 @@ int RunAsParent(Options o) {
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() >= 3 && args[0] == kChildFlag && args[1] == "open") return ChildOpen(args[2]);
+    if (args.size() >= 5 && args[0] == kChildFlag && args[1] == "ledger")
+        return ChildLedger(args[2], args[3], std::atoi(args[4].c_str()));
     if (args.size() >= 6 && args[0] == kChildFlag && args[1] == "generate") {
         bench::LargeBaseShape shape;
         shape.accounts = std::atoi(args[3].c_str());

@@ -1,10 +1,5 @@
 # Helpers shared by every folder of the build.
 
-# Where the installed program keeps its shipped files (see BfInstall.cmake);
-# the configuration layer finds them relative to the running program.
-set(BF_SHARE_DIR "${CMAKE_INSTALL_DATADIR}/bokforingstulo")
-set(BF_MANUAL_DIR "${CMAKE_INSTALL_DATAROOTDIR}/doc/bokforingstulo/manual")
-
 # Tests never see the real home folder: HOME and the XDG folders point into
 # the build tree, and windows use the offscreen platform.
 set(BF_TEST_HOME "${CMAKE_BINARY_DIR}/testhome")

@@ -6,16 +6,29 @@
 # screenshot to share/bokforingstulo; the desktop entry, its icons and the
 # AppStream metadata where desktops look for them; the manual page and the
 # user manual to the usual documentation folders.
+#
+# The program finds the charts and the manual from its own folder upwards
+# (config/shippedfiles.h), so the build copies them into the same places
+# below the build folder: share/bokforingstulo/charts and
+# share/doc/bokforingstulo/manual.
 set(BF_APP_ID "org.example.tulo.bokforingstulo")
+set(BF_SHARE_DIR "share/bokforingstulo")
+set(BF_MANUAL_DIR "share/doc/bokforingstulo/manual")
+
+# shipped_copy(SOURCE_FOLDER DESTINATION): every file below the source
+# folder, copied into the build folder and installed under the prefix.
+function(shipped_copy source destination)
+  file(GLOB_RECURSE _files CONFIGURE_DEPENDS RELATIVE "${source}" "${source}/*")
+  foreach(_file IN LISTS _files)
+    configure_file("${source}/${_file}" "${CMAKE_BINARY_DIR}/${destination}/${_file}" COPYONLY)
+    get_filename_component(_sub "${_file}" DIRECTORY)
+    install(FILES "${source}/${_file}" DESTINATION "${destination}/${_sub}")
+  endforeach()
+endfunction()
 
 install(TARGETS bftulow64 bftulo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-
-foreach(_dir charts pictures)
-  if(EXISTS "${PROJECT_SOURCE_DIR}/data/${_dir}")
-    install(DIRECTORY "${PROJECT_SOURCE_DIR}/data/${_dir}/" DESTINATION "${BF_SHARE_DIR}/${_dir}")
-  endif()
-endforeach()
-install(DIRECTORY "${PROJECT_SOURCE_DIR}/docs/manual/" DESTINATION "${BF_MANUAL_DIR}")
+shipped_copy("${PROJECT_SOURCE_DIR}/data/charts" "${BF_SHARE_DIR}/charts")
+shipped_copy("${PROJECT_SOURCE_DIR}/docs/manual" "${BF_MANUAL_DIR}")
 install(FILES "${PROJECT_SOURCE_DIR}/docs/manual/bilder/huvudfonster.png"
         DESTINATION "${BF_SHARE_DIR}/screenshots")
 

@@ -3,10 +3,12 @@
 
 BF_PACKAGES=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-charts-dev libqt6opengl6-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libjpeg62-turbo-dev libsqlite3-dev
   fonts-liberation2
+  cups cups-bsd printer-driver-cups-pdf poppler-utils qpdf
+  libxml2-utils xsltproc
   clang libclang-rt-14-dev
   desktop-file-utils appstream man-db groff-base dpkg-dev
 )
@@ -29,6 +31,44 @@ bf_build() {
   local dir="$1"; shift
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
   cmake --build "$dir" -j"$(nproc)"
+}
+
+# A CUPS scheduler with a queue on the PDF backend, so that a test prints a
+# report on a real printer: starts cupsd when it is not running, lets
+# cups-pdf write every user's files into one folder, and adds the queue
+# bftulo-pdf. Does nothing (and says so) where no scheduler can be started.
+BF_CUPS_QUEUE=bftulo-pdf
+BF_CUPS_PDF_DIR=/var/spool/cups-pdf
+bf_start_printer() {
+  command -v cupsd >/dev/null 2>&1 || { echo "Ingen CUPS: skrivartestet hoppas över"; return 0; }
+  local sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo -n"
+  if ! lpstat -r 2>/dev/null | grep -q "is running"; then
+    $sudo cupsd 2>/dev/null || { echo "cupsd kunde inte startas: skrivartestet hoppas över"; return 0; }
+    for _ in $(seq 1 20); do lpstat -r 2>/dev/null | grep -q "is running" && break; sleep 0.5; done
+  fi
+  local conf=/etc/cups/cups-pdf.conf
+  if [ -f "$conf" ]; then
+    # One folder per user under BF_CUPS_PDF_DIR; hex strings left as they are.
+    $sudo sed -i "s|^#\?Out .*|Out $BF_CUPS_PDF_DIR/\${USER}|; s|^DecodeHexStrings 1|DecodeHexStrings 0|" "$conf" || true
+  fi
+  # The documents a job printed stay in the spool folder, so the test can
+  # read what the program sent.
+  if ! grep -q "^PreserveJobFiles Yes" /etc/cups/cupsd.conf 2>/dev/null; then
+    echo "PreserveJobFiles Yes" | $sudo tee -a /etc/cups/cupsd.conf >/dev/null || true
+    $sudo kill -HUP "$(pgrep -o -x cupsd)" 2>/dev/null || true
+    sleep 1
+  fi
+  if ! lpstat -p "$BF_CUPS_QUEUE" >/dev/null 2>&1; then
+    local ppd
+    ppd=$(ls /usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd 2>/dev/null || true)
+    if [ -n "$ppd" ]; then
+      $sudo lpadmin -p "$BF_CUPS_QUEUE" -E -v cups-pdf:/ -P "$ppd" 2>/dev/null || true
+    else
+      $sudo lpadmin -p "$BF_CUPS_QUEUE" -E -v cups-pdf:/ -m lsb/usr/cups-pdf/CUPS-PDF_noopt.ppd 2>/dev/null || true
+    fi
+  fi
+  export BF_CUPS_QUEUE BF_CUPS_PDF_DIR
 }
 
 # Tests never touch the real home folder.

@@ -12,13 +12,16 @@
 #include "bookkeeping/baseops.h"
 #include "bookkeeping/bfdata.h"
 #include "bookkeeping/windows/bfwindows.h"
+#include "reports/windows/reportwindows.h"
 #include "app/entry.h"
 #include "app/infotext.h"
 #include "app/menurules.h"
 #include "app/pictures.h"
+#include "app/siemenu.h"
 #include "app/statuspanels.h"
 #include "platform/services.h"
 #include "recordstore/efiler.h"
+#include "reports/windows/gridform.h"
 #include "ui/edialog.h"
 #include "progress/counters.h"
 #include "ui/countform.h"
@@ -139,23 +142,27 @@ void TMainForm::createMainMenu() {
     separator(ver, "N92");
     bind(item(ver, "exportverif1", "exportverif"), false);
     separator(ver, "N1");
-    bind(item(ver, "visahuvudbok", "visa huvudbok"), false);
-    bind(item(ver, "visagrundbok", "visa grundbok"), false);
+    bind(item(ver, "visahuvudbok", "visa huvudbok"), false, [this] { reports::HuvudbokView(this); });
+    bind(item(ver, "visagrundbok", "visa grundbok"), false, [this] { reports::GrundbokView(this); });
     separator(ver, "N12");
-    bind(item(ver, "huvudbok", "huvudbok"), false);
-    bind(item(ver, "grundbok", "grundbok"), false);
+    bind(item(ver, "huvudbok", "huvudbok"), false, [this] { reports::RunReport(this, reports::ReportKind::Huvudbok); });
+    bind(item(ver, "grundbok", "grundbok"), false, [this] { reports::RunReport(this, reports::ReportKind::Grundbok); });
 
     QMenu* sum = topMenu(bar, "sumgrupper1", "sumgrupper");
-    bind(item(sum, "grafiskt", "visa grafiskt"), false);
+    bind(item(sum, "grafiskt", "visa grafiskt"), false, [this] { reports::ShowSumGroupChart(this); });
     separator(sum, "N14");
-    bind(item(sum, "grafutskrift", "grafiskt"), false);
+    bind(item(sum, "grafutskrift", "grafiskt"), false, [this] { reports::PrintSumGroupChart(this); });
     separator(sum, "N13");
-    bind(item(sum, "grafrapport", "rapport"), false);
+    bind(item(sum, "grafrapport", "rapport"), false,
+         [this] { reports::RunReport(this, reports::ReportKind::Summagrupper); });
 
     QMenu* konton = topMenu(bar, "konton1", "konton");
     bind(item(konton, "kontoreg", "register"), true, [this] { bf::RunAccountRegister(this); });
     separator(konton, "N10");
     bind(item(konton, "exportplan", "exportplan"), false);
+    bind(item(konton, "exportsie", "exportera SIE",
+              "exportera bokföringen som SIE-fil (typ 4E) till revisorn eller skatteprogrammet"),
+         false, [this] { ExportSieFile(this); });
     separator(konton, "N91");
     bind(item(konton, "importplanu", "importplan ubalans",
               "importera kontoplan använd importfilens utgående balans som ny inbalans"),
@@ -163,14 +170,20 @@ void TMainForm::createMainMenu() {
     bind(item(konton, "importplani", "importplan ibalans",
               "importera kontoplan använd importfilens ingående balans som ny inbalans"),
          false);
+    bind(item(konton, "importsie", "importera SIE", "skapa en ny bokföring från en SIE-fil (typ 4)"), true,
+         [this] { ImportSieFile(this); });
     separator(konton, "N2");
     bind(item(konton, "visakontoplan", "visa kontoplan"), false,
          [this] { bf::RunAccountPicker(this, "visar konton", true); });
     separator(konton, "N11");
-    bind(item(konton, "kontoplan", "kontoplan"), false);
-    bind(item(konton, "resultatrapport", "resultatrapport"), false);
-    bind(item(konton, "saldorapport", "saldorapport"), false);
-    bind(item(konton, "balansrapport", "balansrapport"), false);
+    bind(item(konton, "kontoplan", "kontoplan"), false,
+         [this] { reports::RunReport(this, reports::ReportKind::Kontoplan); });
+    bind(item(konton, "resultatrapport", "resultatrapport"), false,
+         [this] { reports::RunReport(this, reports::ReportKind::Resultat); });
+    bind(item(konton, "saldorapport", "saldorapport"), false,
+         [this] { reports::RunReport(this, reports::ReportKind::Saldolista); });
+    bind(item(konton, "balansrapport", "balansrapport"), false,
+         [this] { reports::RunReport(this, reports::ReportKind::Balans); });
 }
 
 void TMainForm::createToolBar() {
@@ -213,6 +226,7 @@ void TMainForm::FormCreate(const std::vector<std::string>& args) {
     setWindowTitle(QString::fromStdString(MainCaption()));
     ProgramInit(ThisProgramIndex);
     settings::InstallCountForms(this);
+    reports::InstallGridWindows();
     bf::SetUpdateMenusHook([this] { UpdateMenus(); });
     // The bookkeeping's dialogs are shown the way the frame shows its own.
     registers::SetModalRunner([this](QDialog& d) {
@@ -237,6 +251,7 @@ void TMainForm::FormDestroy() {
     bf::BfEnd();
     bf::SetUpdateMenusHook({});
     registers::SetModalRunner({});
+    reports::RemoveGridWindows();
     settings::RemoveCountForms();
     ProgramExit();
     TuloFormDestroy();

@@ -26,6 +26,7 @@
 #include "platform/services.h"
 #include "app/about.h"
 #include "app/edirform.h"
+#include "config/windows/konfigdlg.h"
 #include "ui/linklabel.h"
 #include "config/programinfo.h"
 #include "text/codepage.h"
@@ -328,8 +329,8 @@ void TTuloMainForm::buttonDataLibClick() {
     ShowEnvStatus();
 }
 
-// The configuration dialog comes with the print setups.
 void TTuloMainForm::buttonKonfigClick() {
+    konfig::RunKonfigDialog(this);
     ShowEnvStatus();
     xMyMsgUpdate();
 }

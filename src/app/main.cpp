@@ -13,6 +13,8 @@
 #include "app/splashform.h"
 #include "platform/printer.h"
 #include "platform/qt/qtprinters.h"
+#include "platform/qt/qtprintjobs.h"
+#include "reports/windows/reportwindows.h"
 #include "platform/qt/qtservices.h"
 #include "platform/qt/singleinstance.h"
 #include "platform/qt/termination.h"
@@ -56,6 +58,14 @@ int main(int argc, char** argv) {
     frame::PdfPrinterService pdfPrinter;
     platform::qt::QtPrinterService printers(pdfPrinter);
     platform::ScopedService<platform::PrinterService> printerSlot(platform::printerServiceSlot(), &printers);
+    // Print jobs (CUPS, the PDF printer, the preview) and picture files for
+    // the report writer; the register windows print through it.
+    platform::qt::QtPrintJobFactory printJobs;
+    platform::ScopedService<platform::PrintJobFactory> printJobSlot(platform::printJobFactorySlot(), &printJobs);
+    platform::qt::QtPictureLoader pictures;
+    platform::ScopedService<platform::PictureLoader> pictureSlot(platform::pictureLoaderSlot(), &pictures);
+    reports::ReportListPrinter listPrinter;
+    registers::SetListPrinter(&listPrinter);
     // A session that ends or a terminal that closes ends the program as its
     // quit button does: the base is closed and the configuration written.
     platform::qt::TerminationSignals termination([] { QCoreApplication::quit(); });

@@ -18,6 +18,8 @@ const std::vector<MenuRule>& MenuRules() {
         {"importplani", MenuNeed::Base},
         {"importplanu", MenuNeed::Base},
         {"exportplan", MenuNeed::Base},
+        {"exportsie", MenuNeed::Base},
+        {"importsie", MenuNeed::BaseFile},
         {"visakontoplan", MenuNeed::Base},
         {"kontoplan", MenuNeed::Base},
         {"datacopy", MenuNeed::Base},

@@ -124,6 +124,15 @@ bool NoBase() {
 }
 
 
+void RemoveBaseAndFiles(int k) {
+    isam::DeleteFileBlock(BaseFileName(KontoFileStem, k));
+    isam::DeleteFileBlock(BaseFileName(VerFileStem, k));
+    isam::DeleteFileBlock(BaseFileName(SumsFileStem, k));
+    isam::DeleteRec(InfoFile, k);
+    RefreshInfoCounts();
+    SetCurrentBase(0);
+}
+
 bool SelectInfoRecord(int n) {
     std::int32_t rc = n;
     bool exists = false, fileEnd = false;
@@ -262,6 +271,11 @@ BaseOpResult InitBaseFile() {
     const std::int32_t inUse = InfoUsedRecs;
     // A base file that exists but could not be opened may still hold bases.
     const bool unopened = !BaseFileOpen && !FindFileNoCase(DataDirectory(), std::string(BaseFileStem) + DataExt).empty();
+    // A base file another program has open is never replaced; nothing is asked.
+    if (unopened && BaseFileInUse()) {
+        Say(BaseFileInUseText());
+        return BaseOpResult::Failed;
+    }
     CloseBase();
     CloseBaseFile();
     BaseOpResult result = BaseOpResult::Done;
@@ -307,12 +321,7 @@ bool NewBase(const BaseInfoInput& input) {
     if (CreateBaseFiles()) return true;
     // No record without its files: the new record goes again.
     const std::string why = text::LastMessage();
-    isam::DeleteFileBlock(BaseFileName(KontoFileStem, k));
-    isam::DeleteFileBlock(BaseFileName(VerFileStem, k));
-    isam::DeleteFileBlock(BaseFileName(SumsFileStem, k));
-    isam::DeleteRec(InfoFile, k);
-    RefreshInfoCounts();
-    SetCurrentBase(0);
+    RemoveBaseAndFiles(k);
     OpenStoredBase();
     text::SetLastMessage(why);
     return false;

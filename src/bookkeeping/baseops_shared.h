@@ -25,6 +25,9 @@ bool Ask(const std::string& ansi);
 bool ReportStoreError();
 // "Databas ej vald/ datafiler saknas!"; returns false.
 bool NoBase();
+// Deletes the three file blocks of base k and its record in the base file;
+// afterwards no base is current. For a base that could not be finished.
+void RemoveBaseAndFiles(int k);
 // Reads record n of the base file into the information buffer; true when
 // it is in use.
 bool SelectInfoRecord(int n);

@@ -176,8 +176,20 @@ std::string AmountTooLargeText() {
     return text::Utf8ToAnsi("beloppet är för stort, det kan inte lagras");
 }
 
+bool AmountWritable(double v) {
+    // Below this every amount's text fits; the text is formed only above it,
+    // so that postings stay cheap.
+    constexpr double SurelyWritable = 1e27;
+    if (!(std::fabs(v) >= SurelyWritable)) return FitsReal48(v);
+    Real48 stored{};
+    if (!DoubleToReal48(v, stored)) return false;
+    // The number texts show '*' for a value that does not fit.
+    const std::string shown = text::RealStr(-std::fabs(Real48ToDouble(stored)), 0);
+    return shown.find('*') == std::string::npos;
+}
+
 bool SetAmount(Real48& r, double v) {
-    if (DoubleToReal48(v, r)) return true;
+    if (AmountWritable(v) && DoubleToReal48(v, r)) return true;
     text::SetLastMessage(AmountTooLargeText());
     return false;
 }

@@ -10,6 +10,7 @@
 // message line; the record store's status is tested after every call.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -83,8 +84,13 @@ std::int32_t IntValue(const std::string& s, bool* ok = nullptr);
 
 // Amount in a Real48 field as double, and the checked store back.
 inline double Amount(const Real48& r) { return Real48ToDouble(r); }
-// Stores v; when v cannot be represented the field keeps its value, the
-// message line gets the refusal text and the result is false.
+// True when v can be kept as an amount: a Real48 holds it and the text of the
+// stored value (two decimals, with a leading "-" whichever its sign) fits in
+// the number texts of the exports, so that it survives export and import.
+// About 1e28 in magnitude is the limit.
+bool AmountWritable(double v);
+// Stores v; when v cannot be kept (AmountWritable) the field keeps its value,
+// the message line gets the refusal text and the result is false.
 bool SetAmount(Real48& r, double v);
 // The message put into the message line when an amount is refused.
 std::string AmountTooLargeText();
@@ -119,6 +125,18 @@ void SumsClear();
 
 // ---- posting rules ----------------------------------------------------------
 
+// The totals of the base information that postings change, to put back
+// exactly when a posting is taken back or refused.
+struct BaseTotals {
+    double sum1020;
+    double sumAlla;
+    std::array<double, GroupCount> grpRorelse;
+    std::array<double, GroupCount> grpInSaldo;
+
+    static BaseTotals Of(const TBfInfoRec& info);
+    void RestoreTo(TBfInfoRec& info) const;
+};
+
 // The sum group 0..8 of an account number under the definitions of `info`
 // (the current base information when not given).
 int SumGroupOf(const std::string& Bet, const TBfInfoRec& info);
@@ -142,6 +160,11 @@ bool SaveMonthSums();
 
 bool OpenBaseFile();
 void CloseBaseFile();
+// The last OpenBaseFile failed because another program holds the base file
+// (it is locked), not because it is missing; the text says so and names the
+// holder when the system tells it.
+bool BaseFileInUse();
+std::string BaseFileInUseText();
 bool OpenBase();
 void CloseBase();
 bool CreateBaseFiles();

@@ -1,6 +1,7 @@
 // Opening and closing the base file of the data directory and the three file
 // blocks of a base, creating a base's files, and the start and end of the
 // bookkeeping as a whole.
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -8,6 +9,7 @@
 #include "bookkeeping/baseops.h"
 #include "bookkeeping/bfdata.h"
 #include "config/glodefs.h"
+#include "platform/filelocks.h"
 #include "recordstore/reindex.h"
 #include "text/codepage.h"
 #include "text/messages.h"
@@ -26,6 +28,9 @@ constexpr int KindInformation = 201;
 constexpr int PageBuffers = 200;     // index pages the record store keeps in memory
 
 bool StoreStarted = false;
+// The base file could not be opened because another program holds it.
+bool BaseFileBusy = false;
+constexpr int MsgLineOnly = 1;
 
 const std::vector<isam::KeyInfo> KontoKeys{{KontoKeyLen, 1}};
 const std::vector<isam::KeyInfo> SumsKeys{{SumsKeyLen, 1}};
@@ -72,9 +77,19 @@ bool OpenOrCreate(isam::TIsamFileBlock*& block, const char* stem, int k, std::in
 
 }  // namespace
 
+bool BaseFileInUse() { return BaseFileBusy; }
+
+std::string BaseFileInUseText() {
+    const std::string holder =
+        platform::fileLockHolder(DataFileName(BaseFileStem) + DataExt);
+    return text::Utf8ToAnsi("Bokföringen används av ett annat program") + (holder.empty() ? "" : " (" + holder + ")") +
+           text::Utf8ToAnsi(", stäng det och försök igen!");
+}
+
 bool OpenBaseFile() {
     if (InfoFile != nullptr) CloseBaseFile();
     BaseFileOpen = false;
+    BaseFileBusy = false;
     SetCurrentBase(0);
     if (BaseFileDamaged()) {
         text::MsgBoxAnsi(KindInformation,
@@ -88,10 +103,17 @@ bool OpenBaseFile() {
         BaseFileOpen = true;
         text::MsgCode(MsgFilesOpen);
     } else {
+        // A file another program holds is locked: that is no missing file.
+        BaseFileBusy = isam::IsamDosError == EWOULDBLOCK;
         InfoFile = nullptr;
         InfoFileLen = 0;
         InfoUsedRecs = 0;
-        text::MsgCode(MsgNoDataFiles);
+        if (BaseFileBusy) {
+            text::SetLastMessage(BaseFileInUseText());
+            text::MsgCode(MsgLineOnly);
+        } else {
+            text::MsgCode(MsgNoDataFiles);
+        }
     }
     return BaseFileOpen;
 }

@@ -104,29 +104,21 @@ private:
     std::unordered_map<std::int32_t, int> groupOf_;  // account numbers already placed
 };
 
-// The totals of the base information that posting a row changes (see
-// AddToSums), kept aside so that a refused row can put them back.
-struct BaseTotals {
-    double sum1020;
-    double sumAlla;
-    std::array<double, GroupCount> grpRorelse;
-    std::array<double, GroupCount> grpInSaldo;
-
-    static BaseTotals Of(const TBfInfoRec& info) {
-        BaseTotals t{info.sum1020, info.sumAlla, {}, {}};
-        std::memcpy(t.grpRorelse.data(), info.grpRorelse, sizeof info.grpRorelse);
-        std::memcpy(t.grpInSaldo.data(), info.grpInSaldo, sizeof info.grpInSaldo);
-        return t;
-    }
-    void RestoreTo(TBfInfoRec& info) const {
-        info.sum1020 = sum1020;
-        info.sumAlla = sumAlla;
-        std::memcpy(info.grpRorelse, grpRorelse.data(), sizeof info.grpRorelse);
-        std::memcpy(info.grpInSaldo, grpInSaldo.data(), sizeof info.grpInSaldo);
-    }
-};
-
 }  // namespace
+
+BaseTotals BaseTotals::Of(const TBfInfoRec& info) {
+    BaseTotals t{info.sum1020, info.sumAlla, {}, {}};
+    std::memcpy(t.grpRorelse.data(), info.grpRorelse, sizeof info.grpRorelse);
+    std::memcpy(t.grpInSaldo.data(), info.grpInSaldo, sizeof info.grpInSaldo);
+    return t;
+}
+
+void BaseTotals::RestoreTo(TBfInfoRec& info) const {
+    info.sum1020 = sum1020;
+    info.sumAlla = sumAlla;
+    std::memcpy(info.grpRorelse, grpRorelse.data(), sizeof info.grpRorelse);
+    std::memcpy(info.grpInSaldo, grpInSaldo.data(), sizeof info.grpInSaldo);
+}
 
 int SumGroupOf(const std::string& Bet, const TBfInfoRec& info) {
     bool isNumber = false;

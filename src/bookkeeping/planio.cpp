@@ -220,7 +220,7 @@ double closingBalance(double inSaldo, const KontoRec& k) {
 // The closing balance a line would give its account must be storable too.
 bool checkClosingBalance(const PlanLine& p, std::int64_t number, std::string& error) {
     std::int32_t rec = 0;
-    if (!findAccount(p.bet, rec) || FitsReal48(closingBalance(p.inSaldo, Konto))) return true;
+    if (!findAccount(p.bet, rec) || AmountWritable(closingBalance(p.inSaldo, Konto))) return true;
     error = lineRef(number) + ": kontot " + p.bet + " f\xE5r ett f\xF6r stort saldo, inget importerat!";
     return false;
 }
@@ -247,10 +247,7 @@ void moveOpeningTotals(const std::string& bet, double amount) {
     BfInfo.grpInSaldo[SumGroupOf(bet)] += amount;
 }
 
-struct ImportCounts {
-    int added = 0;
-    int changed = 0;
-};
+using ImportCounts = PlanImportResult;
 
 void showImportProgress(const ImportCounts& counts, const std::string& bet, std::int32_t rec, bool added) {
     settings::CounterText(2, "Add:" + text::IntStrZero(counts.added, kCounterDigits) +
@@ -266,7 +263,9 @@ bool importPlanLine(const PlanLine& p, ImportCounts& counts) {
     const bool exists = findAccount(p.bet, rec);
     if (!exists) {
         if (usedRecords(KontoFile) > MaxAccountsBeforeAdd) {
-            report("Max antal konton uppn\xE5tt kan ej addera!");
+            const std::string reason = "Max antal konton uppn\xE5tt kan ej addera!";
+            report(reason);
+            counts.leftOut.push_back({p.bet, reason});
             return true;
         }
         KontoClear();
@@ -332,7 +331,7 @@ AmountParse ParseAmount(const std::string& textIn, double& value) {
     }
     if (ec != std::errc()) return AmountParse::NotANumber;
     v = negative ? -v : v;
-    if (!FitsReal48(v)) return AmountParse::TooLarge;
+    if (!AmountWritable(v)) return AmountParse::TooLarge;
     value = v;
     return AmountParse::Ok;
 }
@@ -347,7 +346,18 @@ bool ExportVouchers(const std::string& fileName) {
                       [] { return text::IntStr(Ver.verNr, kRowNumberWidth); });
 }
 
-bool ImportPlan(ImportBalance mode, const std::string& fileName) {
+namespace {
+
+std::string closingLine(const PlanImportResult& r) {
+    std::string line = "Import klar!! Antal rader:" + text::IntStr(r.lines, kImportLinesWidth);
+    if (r.leftOut.empty()) return line;
+    line += ", " + std::to_string(r.leftOut.size()) + (r.leftOut.size() == 1 ? " konto" : " konton") +
+            " ej importerade:";
+    for (std::size_t i = 0; i < r.leftOut.size(); ++i) line += (i == 0 ? " " : ", ") + r.leftOut[i].bet;
+    return line + "!";
+}
+
+bool importPlan(ImportBalance mode, const std::string& fileName, PlanImportResult& counts) {
     if (mode != ImportBalance::Opening && mode != ImportBalance::Closing) return false;
     if (!reports::IxportOpen(settings::CounterMainWindow(), kComment, reports::IxportOpenMode, fileName,
                              kImportCounterLines)) {
@@ -371,12 +381,12 @@ bool ImportPlan(ImportBalance mode, const std::string& fileName) {
         return false;
     }
 
-    ImportCounts counts;
-    std::int64_t lines = 0;
+    std::int64_t& lines = counts.lines;
     std::string line;
     while (refusal.empty() && reports::IxportReadLn(line)) {
         ++lines;
         if (isComment(line)) {
+            counts.comments.push_back(line);
             report(line);
             continue;
         }
@@ -392,8 +402,25 @@ bool ImportPlan(ImportBalance mode, const std::string& fileName) {
         report(refusal);
         return false;
     }
-    report("Import klar!! Antal rader:" + text::IntStr(lines, kImportLinesWidth));
-    return true;
+    report(closingLine(counts));
+    return counts.leftOut.empty();
+}
+
+}  // namespace
+
+std::vector<std::string> PlanImportReportLines(const PlanImportResult& result) {
+    std::vector<std::string> lines = result.comments;
+    for (const PlanImportResult::LeftOut& l : result.leftOut)
+        lines.push_back("Konto " + l.bet + " ej importerat: " + l.reason);
+    lines.push_back(closingLine(result));
+    return lines;
+}
+
+bool ImportPlan(ImportBalance mode, const std::string& fileName, PlanImportResult* result) {
+    PlanImportResult local;
+    PlanImportResult& r = result != nullptr ? *result : local;
+    r = PlanImportResult{};
+    return importPlan(mode, fileName, r);
 }
 
 }  // namespace bf

@@ -22,7 +22,9 @@
 // the end.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace bf {
 
@@ -34,14 +36,37 @@ enum class ImportBalance : int {
 constexpr int MaxImportFields = 55;
 constexpr int MaxAccountsBeforeAdd = 253;  // more accounts in use: no further ones are added
 
+// What a plan import did, for the caller to show: the file's comment lines,
+// every account line that was left out and why, and the counts.
+struct PlanImportResult {
+    struct LeftOut {
+        std::string bet;     // the account number of the line
+        std::string reason;  // Windows-1252, e.g. "Max antal konton uppnått kan ej addera!"
+    };
+    std::vector<std::string> comments;  // in file order, with their ";"
+    std::vector<LeftOut> leftOut;
+    int added = 0;
+    int changed = 0;
+    std::int64_t lines = 0;
+};
+
 bool ExportPlan(const std::string& fileName);
 bool ExportVouchers(const std::string& fileName);
-bool ImportPlan(ImportBalance mode, const std::string& fileName);
+// Imports the plan. When an account line was left out (the account limit),
+// the message line says so and names every such account after the closing
+// "Import klar!!" text, and the result is false although every other line
+// was imported; `result` (when given) tells the details.
+bool ImportPlan(ImportBalance mode, const std::string& fileName, PlanImportResult* result = nullptr);
+// The lines that tell a user what an import did: the file's comment lines,
+// one line per account left out, and the closing line (also the message
+// line's text). Windows-1252.
+std::vector<std::string> PlanImportReportLines(const PlanImportResult& result);
 
 // An amount as the export files and templates write it: optional blanks and
 // sign, digits with an optional "." and decimals, an optional exponent.
 enum class AmountParse { Ok, Empty, NotANumber, TooLarge };
-// Empty gives 0. TooLarge: the value cannot be stored (magnitude 2^127 or more).
+// Empty gives 0. TooLarge: the value cannot be kept as an amount, because a
+// Real48 cannot hold it or the exports could not write it (AmountWritable).
 AmountParse ParseAmount(const std::string& textIn, double& value);
 
 }  // namespace bf

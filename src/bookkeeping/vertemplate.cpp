@@ -138,7 +138,7 @@ void TemplatePlayer::setFocus(EntryField field, bool select) {
 }
 
 bool PlayVoucherTemplate(const std::string& fileName) {
-    VoucherEntry entry;
+    VoucherEntry entry(PostingMode::AtOk);
     TemplatePlayer player(entry);
     if (!player.start(fileName)) return false;
 

@@ -2,6 +2,7 @@
 // posting, OK and Cancel (see voucherentry.h).
 #include "bookkeeping/voucherentry.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -20,7 +21,6 @@ constexpr std::size_t VoucherTextLen = 25;
 constexpr std::size_t AccountTextLen = 4;
 constexpr int VoucherNumberDigits = 4;
 constexpr int RowNumberDigits = 2;
-constexpr int AccountDigits = 4;
 constexpr const char* MonthMarker = "#MONTH";
 constexpr const char* ZeroAmount = "0.00";
 // The voucher number is an Int16: the voucher after this one would be stored
@@ -73,7 +73,7 @@ std::string ApplyMonthMarker(const std::string& text) {
     return text.substr(0, pos) + text::MonthName();
 }
 
-VoucherEntry::VoucherEntry() : accountBalance_(ZeroAmount), amountText_(ZeroAmount) {
+VoucherEntry::VoucherEntry(PostingMode mode) : accountBalance_(ZeroAmount), amountText_(ZeroAmount), mode_(mode) {
     VerClear();
     KontoClear();
 }
@@ -122,6 +122,8 @@ bool VoucherEntry::lookUpAccount(bool lookUp, bool focusSide) {
         bool exst = false;
         bool fileEnd = false;
         KontoSelect(isam::FindRtn, accountText_, rc, exst, fileEnd);
+        // An account with rows not yet written is shown as the rows left it.
+        if (const KontoRec* held = heldAccount(KontoState.rec)) Konto = *held;
     }
     if (!accountFound()) {
         setFocus(EntryField::Account, false);
@@ -162,17 +164,23 @@ bool VoucherEntry::acceptRow() {
     std::string typed = amountText_;
     if (const std::size_t comma = typed.find(','); comma != std::string::npos) typed[comma] = '.';
     double a = 0;
-    // A negative amount would move the account one way (its balance adds the
-    // magnitudes of debit and credit) and the voucher and groups the other.
-    if (!ParseTypedAmount(typed, a) || a < 0)
+    // A negative amount is accepted: it is how a user takes back an earlier
+    // row on the same side.
+    if (!ParseTypedAmount(typed, a))
         return refuse(Status("ange en giltig summa med numerer (0.00)"), EntryField::Amount, true);
     a = RoundCents(a);
-    if (!FitsReal48(a)) return refuse(AmountTooLargeText(), EntryField::Amount, true);
+    if (a == 0.0) a = 0.0;  // no "-0.00"
+    if (!AmountWritable(a)) return refuse(AmountTooLargeText(), EntryField::Amount, true);
     amountText_ = TwoDecimals(a);
     if (rowCount() >= MaxVoucherRows)
         return refuse(Status("verifikationen är full (100 rader)"), EntryField::Account, false);
     if (BfInfo.verAntal >= MaxVoucherNumber) return refuse(Status(VouchersFullText), EntryField::Account, false);
 
+    if (!saved_) {
+        totalsBefore_ = BaseTotals::Of(BfInfo);
+        monthBefore_ = MonthAcc;
+        saved_ = true;
+    }
     // Everything the posting touches, to put back if the store refuses.
     const TVerRec ver = Ver;
     const KontoRec konto = Konto;
@@ -189,12 +197,22 @@ bool VoucherEntry::acceptRow() {
     const double newBalance = RoundCents(balance_ + factor * a);
     const double accountBalance = Amount(Konto.utSaldo) + factor * a;
 
-    if (!ApplyRow(c, 1, r) || !KontoPut(accountRec)) {
+    const bool firstTouch = std::none_of(accountsBefore_.begin(), accountsBefore_.end(),
+                                         [accountRec](const auto& a) { return a.first == accountRec; });
+    if (firstTouch) accountsBefore_.emplace_back(accountRec, Konto);
+    const bool written = ApplyRow(c, 1, r) && (mode_ == PostingMode::AtOk || KontoPut(accountRec));
+    if (!written) {
+        if (firstTouch) accountsBefore_.pop_back();
         Ver = ver;
         Konto = konto;
         BfInfo = info;
         MonthAcc = acc;
         return refuse(text::LastMessage(), EntryField::Amount, true);
+    }
+    if (mode_ == PostingMode::AtOk) {
+        auto held = std::find_if(held_.begin(), held_.end(), [accountRec](const auto& h) { return h.first == accountRec; });
+        if (held == held_.end()) held_.emplace_back(accountRec, Konto);
+        else held->second = Konto;
     }
     balance_ = newBalance;
     rows_.push_back({text::IntStrZero(r, RowNumberDigits), accountText_, accountName_, TwoDecimals(accountBalance),
@@ -215,28 +233,71 @@ bool VoucherEntry::ok() {
 
 bool VoucherEntry::storeVoucher() {
     if (BfInfo.verAntal >= MaxVoucherNumber) return refuse(Status(VouchersFullText), focus_, selectFocus_);
+    if (mode_ == PostingMode::AtOk && !writeHeldAccounts()) {
+        const std::string why = text::LastMessage();
+        cancel();
+        return refuse(why, focus_, selectFocus_);
+    }
     BfInfo.verAntal += 1;
     Ver.verText = voucherText_;
     std::int32_t rec = 0;
     if (!VerAddPut(true, rec)) {
         BfInfo.verAntal -= 1;
-        return refuse(text::LastMessage(), focus_, selectFocus_);
+        const std::string why = text::LastMessage();
+        if (mode_ == PostingMode::AtOk) {
+            restoreAccounts(accountsBefore_.size());
+            cancel();
+        }
+        return refuse(why, focus_, selectFocus_);
     }
+    held_.clear();
     finished_ = true;
     return true;
 }
 
+const KontoRec* VoucherEntry::heldAccount(std::int32_t rec) const {
+    for (const auto& [heldRec, konto] : held_)
+        if (heldRec == rec) return &konto;
+    return nullptr;
+}
+
+// Writes every account the rows changed; on a failure the accounts written
+// so far get their old records back and the held ones are dropped.
+bool VoucherEntry::writeHeldAccounts() {
+    for (std::size_t i = 0; i < held_.size(); ++i) {
+        Konto = held_[i].second;
+        if (!KontoPut(held_[i].first)) {
+            const std::string why = text::LastMessage();
+            restoreAccounts(i);
+            held_.clear();
+            text::SetLastMessage(why);
+            return false;
+        }
+    }
+    held_.clear();
+    return true;
+}
+
+// Puts back the records of the first `count` touched accounts.
+void VoucherEntry::restoreAccounts(std::size_t count) {
+    for (std::size_t i = 0; i < count && i < accountsBefore_.size(); ++i) {
+        Konto = accountsBefore_[i].second;
+        KontoPut(accountsBefore_[i].first);
+    }
+}
+
+void VoucherEntry::restoreTotals() {
+    if (!saved_) return;
+    totalsBefore_.RestoreTo(BfInfo);
+    MonthAcc = monthBefore_;
+}
+
 void VoucherEntry::cancel() {
     if (finished_) return;
-    for (int r = 1; r <= rowCount(); ++r) {
-        std::int32_t rc = 0;
-        bool exst = false;
-        bool fileEnd = false;
-        KontoSelect(isam::FindRtn, text::IntStrZero(Ver.konto[r], AccountDigits), rc, exst, fileEnd);
-        if (!exst) continue;
-        DoubleToReal48(-Amount(Ver.belopp[r]), Ver.belopp[r]);
-        if (ApplyRow(Ver.sida[r], 1, r)) KontoPut(rc);
-    }
+    // Rows that were only held never reached the file.
+    if (mode_ == PostingMode::AtEachRow) restoreAccounts(accountsBefore_.size());
+    held_.clear();
+    restoreTotals();
     finished_ = true;
 }
 

@@ -11,12 +11,27 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "bookkeeping/bfdata.h"
 
 namespace bf {
 
 // The field that should have the focus after a step, as the dialog names them.
 enum class EntryField { VoucherText, Account, Side, Amount, RowOk };
+
+// When accepted rows reach the account file.
+enum class PostingMode {
+    // Each row is written to its account when it is accepted, as the voucher
+    // dialog shows it (the account's balance in the grid is the stored one).
+    AtEachRow,
+    // Rows are posted to the buffers only; ok() writes every account and the
+    // voucher together. A voucher refused before that changes no file. For
+    // the command-line tool and played templates, which check every row
+    // before anything is written.
+    AtOk,
+};
 
 // One accepted row as the grid shows it.
 struct VoucherGridRow {
@@ -36,7 +51,7 @@ class VoucherEntry {
 public:
     // Prepares a new voucher (number = voucher count + 1, date = today) and
     // clears the account buffer.
-    VoucherEntry();
+    explicit VoucherEntry(PostingMode mode = PostingMode::AtEachRow);
     // An entry that was neither stored nor cancelled takes its rows back, so
     // that no posted row outlives its voucher.
     ~VoucherEntry();
@@ -83,9 +98,12 @@ public:
     const std::vector<VoucherGridRow>& rows() const { return rows_; }
 
     // Stores the voucher when it can finish; otherwise false (with the beep
-    // and "verifikationen ej balanserad" when the balance is not 0).
+    // and "verifikationen ej balanserad" when the balance is not 0). In
+    // PostingMode::AtOk a store failure takes every row back and ends the entry.
     bool ok();
-    // Takes every posted row back from its account and the totals.
+    // Takes every posted row back exactly: each account gets the record it
+    // had before its first row, the base totals and the month accumulator
+    // the values they had before the first row (no opposite amounts posted).
     void cancel();
     bool finished() const { return finished_; }
 
@@ -101,6 +119,10 @@ private:
     bool refuse(const std::string& status, EntryField field, bool select);
     void setFocus(EntryField field, bool select);
     bool storeVoucher();
+    bool writeHeldAccounts();
+    void restoreAccounts(std::size_t count);
+    void restoreTotals();
+    const KontoRec* heldAccount(std::int32_t rec) const;
 
     std::string voucherText_;
     std::string accountText_;
@@ -115,6 +137,16 @@ private:
     bool selectFocus_ = false;
     bool playing_ = false;
     bool finished_ = false;
+
+    PostingMode mode_;
+    // Before the first row: the totals the rows change, and each touched
+    // account's record as it was (record number, record) in order of touch.
+    bool saved_ = false;
+    BaseTotals totalsBefore_{};
+    TGruppRec monthBefore_{};
+    std::vector<std::pair<std::int32_t, KontoRec>> accountsBefore_;
+    // PostingMode::AtOk: each touched account as the rows left it, not yet written.
+    std::vector<std::pair<std::int32_t, KontoRec>> held_;
 };
 
 }  // namespace bf

@@ -328,10 +328,18 @@ int RunOnBase(Context& ctx, const Session& session, const std::function<int()>& 
 
     int result = ExitFailed;
     if (bf::BfStart()) {
-        bf::OpenBaseFile();
-        bf::OpenStoredBase();
+        if (!session.readOnly) {
+            bf::OpenBaseFile();
+            bf::OpenStoredBase();
+        }
         SessionSerial = text::LastMessageSerial();
-        if (session.needBase && !bf::BaseOpen) {
+        if (session.readOnly) {
+            result = work();
+        } else if (bf::BaseFileInUse()) {
+            // Another program has the bookkeeping open: no command runs, none asks.
+            text::SetLastMessage(bf::BaseFileInUseText());
+            result = Failed();
+        } else if (session.needBase && !bf::BaseOpen) {
             if (!bf::BaseFileOpen) text::MsgCode(MsgNoDataFiles);
             else if (bf::CurrentBase() == 0) text::MsgCode(MsgNoBase);
             result = Failed();
@@ -379,6 +387,12 @@ int Outcome(bool ok) {
 int Declined() {
     std::cerr << "bftulo: inget gjort (svara Ja med --yes)\n";
     return ExitFailed;
+}
+
+bool TakeFileArgument(Context& ctx, std::string& file) {
+    if (ctx.args.size() != 1 || ctx.args.front().empty() || ctx.args.front()[0] == '-') return false;
+    file = ctx.args.front();
+    return true;
 }
 
 bool NoArgsLeft(const Context& ctx) {

@@ -18,6 +18,7 @@ struct Session {
     bool needBase = true;         // the command works on an open base
     bool keepsSelection = false;  // the base current at the end becomes the configured one
     int base = 0;                 // the base to open; 0: --base, else the configured one
+    bool readOnly = false;        // neither the base file nor a base is opened (nothing is written)
 };
 
 // Runs work on the data directory of ctx between the start and the end of
@@ -40,6 +41,8 @@ void PrintNewMessage();
 int Outcome(bool ok);
 // A question answered No: says how to answer Yes; returns ExitFailed.
 int Declined();
+// The file name given as the only argument (not an option).
+bool TakeFileArgument(Context& ctx, std::string& file);
 // Refuses arguments left over after a command took its own.
 bool NoArgsLeft(const Context& ctx);
 

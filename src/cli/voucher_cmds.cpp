@@ -10,6 +10,7 @@
 
 #include "bookkeeping/bfdata.h"
 #include "bookkeeping/planio.h"
+#include "bookkeeping/startercharts.h"
 #include "bookkeeping/vertemplate.h"
 #include "bookkeeping/voucherentry.h"
 #include "cli/bookkeeping_cmds.h"
@@ -93,13 +94,6 @@ void PrintVoucher(const Context& ctx, const bf::TVerRec& v) {
     }
 }
 
-// The file name given as the only argument.
-bool TakeFileArgument(Context& ctx, std::string& file) {
-    if (ctx.args.size() != 1 || ctx.args.front().empty() || ctx.args.front()[0] == '-') return false;
-    file = ctx.args.front();
-    return true;
-}
-
 // ---- the commands --------------------------------------------------------------------
 
 int VoucherPost(Context& ctx) {
@@ -115,7 +109,7 @@ int VoucherPost(Context& ctx) {
     if (rows.empty()) return Usage("voucher post kräver minst en rad");
     if (rows.size() > static_cast<std::size_t>(bf::MaxVoucherRows)) return Usage("en verifikation har högst 100 rader");
     return RunOnBase(ctx, {}, [&] {
-        bf::VoucherEntry entry;
+        bf::VoucherEntry entry(bf::PostingMode::AtOk);
         entry.setVoucherText(Ansi(voucherText));
         for (const RowArg& row : rows) {
             entry.setAccount(AccountKey(row.account));
@@ -157,13 +151,35 @@ int PlanExport(Context& ctx) {
 }
 
 int PlanImport(Context& ctx) {
-    const bool opening = ctx.takeFlag("--ibalans");
+    std::string chart;
+    const bool shipped = ctx.takeOption("--template", chart);
+    const bool openingGiven = ctx.takeFlag("--ibalans");
     const bool closing = ctx.takeFlag("--ubalans");
+    const bool opening = openingGiven || (shipped && !closing);  // a shipped chart has no balances
     if (opening == closing) return Usage("plan import kräver --ibalans eller --ubalans");
     std::string file;
-    if (!TakeFileArgument(ctx, file)) return Usage("plan import kräver en fil");
+    if (shipped) {
+        if (!NoArgsLeft(ctx)) return ExitUsage;
+        file = bf::StarterChartFile(chart);
+        if (file.empty()) return Failed();
+    } else if (!TakeFileArgument(ctx, file)) {
+        return Usage("plan import kräver en fil eller --template foretag|hushall");
+    }
     const bf::ImportBalance mode = opening ? bf::ImportBalance::Opening : bf::ImportBalance::Closing;
-    return RunOnBase(ctx, {}, [&] { return Outcome(bf::ImportPlan(mode, file)); });
+    return RunOnBase(ctx, {}, [&] {
+        bf::PlanImportResult result;
+        const bool complete = bf::ImportPlan(mode, file, &result);
+        // A refused file says why in the message line; nothing was imported.
+        if (!complete && result.leftOut.empty()) return Failed();
+        // Every comment line of the file, each account left out and the closing
+        // line; an import that left accounts out fails, with its accounts and
+        // the closing line on standard error too.
+        for (const std::string& line : bf::PlanImportReportLines(result)) {
+            std::cout << text::AnsiToUtf8(line) << "\n";
+            if (!complete && line.rfind(";", 0) != 0) PrintError(line);
+        }
+        return complete ? ExitOk : ExitFailed;
+    });
 }
 
 int VouchersExport(Context& ctx) {
@@ -177,8 +193,9 @@ CommandRegistration postReg{"voucher", "post", "--text TEXT KONTO:SIDA:BELOPP...
 CommandRegistration playReg{"voucher", "play", "FIL.ver", "bokför en verifikation från en mall", &VoucherPlay};
 CommandRegistration listReg{"voucher", "list", "", "visar verifikationerna", &VoucherList};
 CommandRegistration exportPlanReg{"plan", "export", "FIL", "exporterar kontoplanen", &PlanExport};
-CommandRegistration importPlanReg{"plan", "import", "FIL --ibalans|--ubalans",
-                                  "importerar en kontoplan med ingående eller utgående saldon som nya ingående",
+CommandRegistration importPlanReg{"plan", "import", "FIL --ibalans|--ubalans | --template foretag|hushall",
+                                  "importerar en kontoplan med ingående eller utgående saldon som nya ingående, "
+                                  "eller en av programmets kontoplaner",
                                   &PlanImport};
 CommandRegistration exportVouchersReg{"vouchers", "export", "FIL", "exporterar verifikationerna", &VouchersExport};
 

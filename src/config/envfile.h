@@ -4,6 +4,8 @@
 // operation of the configuration (start, end, the configuration dialog).
 #pragma once
 
+#include <string>
+
 namespace frame {
 
 enum class EnvFileStatus {
@@ -26,7 +28,21 @@ bool EnvFileCreate();
 void EnvFileClose();
 bool EnvFileIsOpen();
 
-// The record at offset 0. Reading while the file is not open fills the
+// Whether the open file holds contents the program can use: the record and
+// every label and report setup as EnvRecordUsable, LabelEnvUsable and
+// ReportEnvUsable judge them (a zero-filled file, garbled setup names or a
+// setup that cannot be read are not). False when the file is not open.
+bool EnvFileContentsUsable();
+
+// Folder texts in the file are Windows-1252 when the folder can be written in
+// it (every Swedish folder), else the path's own UTF-8 bytes; in memory they
+// are the path's own bytes. A stored text that is valid UTF-8 with bytes
+// above 127 is read as UTF-8, any other as Windows-1252.
+std::string StoredFolderText(const std::string& path);
+std::string FolderFromStoredText(const std::string& stored);
+
+// The record at offset 0; its folder texts (data directory, export folder,
+// the directory slots) are stored as StoredFolderText says. Reading while the file is not open fills the
 // record with the defaults; writing then does nothing. True when the whole
 // record was read or written.
 bool EnvRead();
@@ -37,8 +53,8 @@ bool EnvWrite();
 // defaults of setup a.
 bool LabelEnvRead(int a);
 bool LabelEnvWrite(int a);
-// The current report setup from or to slot a (1..10). While the file is not
-// open, reading fills the buffer with the defaults of setup a and writing
+// The current report setup from or to slot a (1..10); its picture file names
+// are folder texts. While the file is not open, reading fills the buffer with the defaults of setup a and writing
 // does nothing.
 bool ReportEnvRead(int a);
 bool ReportEnvWrite(int a);

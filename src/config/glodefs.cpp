@@ -15,6 +15,7 @@
 
 #include "config/envdefaults.h"
 #include "config/envfile.h"
+#include "config/pdfprinter.h"
 #include "config/printerenv.h"
 #include "platform/printer.h"
 #include "text/codepage.h"
@@ -113,13 +114,18 @@ void keepRejectedFile(EnvFileStatus status) {
     std::rename(path.c_str(), (path + ".bak").c_str());
 }
 
-// When the printer of the current report setup cannot be selected the
-// settings are kept and the default printer is used until the setup is
-// changed.
+// When the printer of the current report setup is absent (printers come and
+// go) the settings are kept and reports go to the always-present PDF printer
+// (else the default printer) until the printer is back; the history line
+// says so, without a box.
 void selectPrinterOrDefault() {
     if (PrinterInit()) return;
     const std::string device = CurrentReportEnv().printer.deviceName.str();
-    text::MsgBox(KindInformation, "Kan ej v\xE4lja skrivaren \"" + device + "\", standardskrivaren anv\xE4nds.");
+    if (SetThePrinter(PdfDeviceName, PdfDriverName, PdfPortName, nullptr)) {
+        text::MsgBox(KindLine, "Skrivaren \"" + device + "\" finns inte nu, rapporterna skrivs till PDF-fil.");
+        return;
+    }
+    text::MsgBox(KindLine, "Kan ej v\xE4lja skrivaren \"" + device + "\", standardskrivaren anv\xE4nds.");
     PrinterEnvApply(DefaultPrinterEnv());
 }
 
@@ -131,6 +137,13 @@ bool loadFile() {
                      "Versionskonflikt av konfigurationsfilen \"" + ansi(state().filePath) + "\" Nollst\xE4ller. ");
     if (status != EnvFileStatus::Opened) {
         keepRejectedFile(status);
+        return false;
+    }
+    if (!EnvFileContentsUsable()) {
+        EnvFileClose();
+        keepRejectedFile(EnvFileStatus::Unreadable);
+        text::MsgBox(KindLine, "Konfigurationsfilen \"" + ansi(state().filePath) +
+                                   "\" var ol\xE4slig och har \xE5terst\xE4llts, den gamla sparad som .bak");
         return false;
     }
     const TEnvRecord& r = Env();
@@ -188,6 +201,28 @@ void sanitizePrinter(TPrinterEnv& p) {
 }
 
 bool validSetup(int a) { return a >= 1 && a <= SetupCount; }
+
+template <std::size_t N>
+bool lengthOk(const ShortString<N>& s) {
+    return s.len <= N;
+}
+
+bool nameOk(const ShortString<SetupNameCapacity>& name) {
+    if (!lengthOk(name)) return false;
+    for (std::size_t i = 0; i < name.len; ++i)
+        if (static_cast<unsigned char>(name.data[i]) < ' ') return false;
+    return true;
+}
+
+bool printerUsable(const TPrinterEnv& p) {
+    if (!lengthOk(p.driverName) || !lengthOk(p.deviceName) || !lengthOk(p.portName)) return false;
+    if (!lengthOk(p.stor.name) || !lengthOk(p.mellan.name) || !lengthOk(p.liten.name)) return false;
+    if (p.columns < MinPageColumns || p.columns > MaxPageColumns) return false;
+    if (p.hasDevMode > 1 || p.devMode.driverExtra > DriverExtraCapacity) return false;
+    // Without a device mode the orientation was never set.
+    const int o = p.devMode.orientation;
+    return !p.hasDevMode || o == platform::OrientationPortrait || o == platform::OrientationLandscape;
+}
 
 }  // namespace
 
@@ -290,6 +325,26 @@ void SanitizeEnvRecord(TEnvRecord& r) {
     for (auto& entry : r.entries) terminate(entry.text);
     fixLength(r.datornamn);
     for (auto& name : r.setupNames) fixLength(name);
+}
+
+bool EnvRecordUsable(const TEnvRecord& r) {
+    if (!validSetup(r.currentLabelEnv) || !validSetup(r.currentReportEnv)) return false;
+    if (!lengthOk(r.datornamn)) return false;
+    bool anyName = false;
+    for (int e = 1; e <= 2 * SetupCount; ++e) {
+        if (!nameOk(r.setupNames[e])) return false;
+        anyName = anyName || r.setupNames[e].len > 0;
+    }
+    return anyName;
+}
+
+bool LabelEnvUsable(const TLabelEnv& e) { return printerUsable(e.printer); }
+
+bool ReportEnvUsable(const TReportEnv& e) {
+    if (!printerUsable(e.printer) || !lengthOk(e.footer)) return false;
+    for (const TReportPicture& pic : e.pictures)
+        if (pic.divisor < MinPictureDivisor || pic.divisor > MaxPictureDivisor) return false;
+    return true;
 }
 
 void SanitizeLabelEnv(TLabelEnv& e) { sanitizePrinter(e.printer); }

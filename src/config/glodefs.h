@@ -87,6 +87,16 @@ void SanitizeEnvRecord(TEnvRecord& r);
 void SanitizeLabelEnv(TLabelEnv& e);
 void SanitizeReportEnv(TReportEnv& e);
 
+// Whether contents read from the file are what the program writes, before
+// they are made safe: a record whose current setups lie in 1..10 and whose
+// setup names are texts (not every one empty, none longer than its capacity
+// or holding control characters), and setups whose names, fonts, page
+// columns, orientation, driver data and pictures are in range. A file that
+// fails is rebuilt with the defaults (the old one kept as .bak).
+bool EnvRecordUsable(const TEnvRecord& r);
+bool LabelEnvUsable(const TLabelEnv& e);
+bool ReportEnvUsable(const TReportEnv& e);
+
 // ---- the data directory -------------------------------------------------
 
 // Changes the working directory to the folder in slot (when it is not

@@ -7,7 +7,15 @@ namespace {
 platform::PrinterInfo pdfNames() { return {PdfDeviceName, PdfDriverName, PdfPortName}; }
 }  // namespace
 
-std::vector<platform::PrinterInfo> PdfPrinterService::printers() const { return {pdfNames()}; }
+std::vector<platform::PrinterInfo> PdfPrinterService::printers() const {
+    return {{PreviewDeviceName, PdfDriverName, PdfPortName}, pdfNames()};
+}
+
+bool IsPdfDevice(const std::string& deviceName) {
+    return deviceName == PdfDeviceName || deviceName == OldPdfDeviceName;
+}
+
+bool IsPreviewDevice(const std::string& deviceName) { return deviceName == PreviewDeviceName; }
 
 bool PdfPrinterService::defaultPrinter(platform::PrinterSetup& out, int& errorCode) const {
     out = platform::PrinterSetup{};
@@ -18,7 +26,9 @@ bool PdfPrinterService::defaultPrinter(platform::PrinterSetup& out, int& errorCo
     return true;
 }
 
-bool PdfPrinterService::canSelect(const std::string& deviceName) const { return deviceName == PdfDeviceName; }
+bool PdfPrinterService::canSelect(const std::string& deviceName) const {
+    return IsPdfDevice(deviceName) || IsPreviewDevice(deviceName);
+}
 
 platform::PrinterService& ActivePrinterService() {
     static PdfPrinterService pdf;

@@ -3,6 +3,7 @@
 #include "config/printerenv.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <optional>
 
@@ -104,8 +105,10 @@ bool SetThePrinter(const std::string& device, const std::string& driver, const s
     p.device = device;
     p.driver = driver;
     p.port = port;
-    p.hasDevMode = devMode != nullptr;
-    if (devMode) p.devMode = *devMode;
+    // Without a device mode the printer gets a fresh one of its own name.
+    p.hasDevMode = true;
+    p.devMode = devMode != nullptr ? *devMode
+                                   : makeDevMode(device, platform::OrientationPortrait, platform::PaperA4);
     selection() = p;
     return true;
 }
@@ -178,6 +181,41 @@ int PrinterEnvPaper(const TPrinterEnv& p) { return p.devMode.paperSize; }
 void SetPrinterEnvPaper(TPrinterEnv& p, int paperCode) {
     p.devMode.paperSize = static_cast<std::int16_t>(paperCode);
     p.devMode.fields |= DevModeHasPaperSize;
+}
+
+namespace {
+// Offsets in the device mode's fixed part, counted from DevModeImage::rest.
+constexpr std::size_t PrintQualityAt = 90 - offsetof(DevModeImage, rest);
+constexpr std::size_t YResolutionAt = 96 - offsetof(DevModeImage, rest);
+constexpr std::uint32_t DevModeHasPrintQuality = 0x400;
+constexpr std::uint32_t DevModeHasYResolution = 0x2000;
+
+int readShort(const DevModeImage& dm, std::size_t at) {
+    std::int16_t v = 0;
+    std::memcpy(&v, dm.rest + at, sizeof v);
+    return v;
+}
+
+void writeShort(DevModeImage& dm, std::size_t at, int value) {
+    const auto v = static_cast<std::int16_t>(value);
+    std::memcpy(dm.rest + at, &v, sizeof v);
+}
+}  // namespace
+
+int PrinterEnvResolutionX(const TPrinterEnv& p) {
+    if (!p.hasDevMode || !(p.devMode.fields & DevModeHasPrintQuality)) return 0;
+    return std::max(0, readShort(p.devMode, PrintQualityAt));  // negative values are draft/high quality codes
+}
+
+int PrinterEnvResolutionY(const TPrinterEnv& p) {
+    if (!p.hasDevMode || !(p.devMode.fields & DevModeHasYResolution)) return PrinterEnvResolutionX(p);
+    return std::max(0, readShort(p.devMode, YResolutionAt));
+}
+
+void SetPrinterEnvResolution(TPrinterEnv& p, int dpiX, int dpiY) {
+    writeShort(p.devMode, PrintQualityAt, dpiX);
+    writeShort(p.devMode, YResolutionAt, dpiY);
+    p.devMode.fields |= DevModeHasPrintQuality | DevModeHasYResolution;
 }
 
 void SetPrinterEnvMargins(TPrinterEnv& p, int left, int top, int right, int bottom) {

@@ -23,8 +23,9 @@ struct ThePrinter {
 
 // The selected printer; the default printer until another is selected.
 ThePrinter GetThePrinter();
-// Selects a printer by its names and device mode (may be null); true when
-// the printer service can select it.
+// Selects a printer by its names and device mode (null: a new device mode
+// of the printer's name, portrait A4); true when the printer service can
+// select it.
 bool SetThePrinter(const std::string& device, const std::string& driver, const std::string& port,
                    const DevModeImage* devMode);
 // Forgets the selection, so that the default printer is selected again.
@@ -55,6 +56,12 @@ int PrinterEnvOrientation(const TPrinterEnv& p);
 void SetPrinterEnvOrientation(TPrinterEnv& p, int orientation);
 int PrinterEnvPaper(const TPrinterEnv& p);
 void SetPrinterEnvPaper(TPrinterEnv& p, int paperCode);
+// Resolution of a setup's device mode in dots per inch (dmPrintQuality and
+// dmYResolution, kept in the device mode's fixed part); 0 when the setup
+// gives none, so the device's own resolution holds.
+int PrinterEnvResolutionX(const TPrinterEnv& p);
+int PrinterEnvResolutionY(const TPrinterEnv& p);
+void SetPrinterEnvResolution(TPrinterEnv& p, int dpiX, int dpiY);
 // Page margins in hundredths of a millimetre.
 void SetPrinterEnvMargins(TPrinterEnv& p, int left, int top, int right, int bottom);
 

@@ -1,43 +1,37 @@
 #include "config/shippedfiles.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
+#include <filesystem>
+#include <system_error>
 
 namespace frame {
 
-namespace {
+namespace fs = std::filesystem;
 
-// The running program's folder; empty before the application object exists
-// (then only the source tree is searched).
-QString ProgramFolder() {
-    return QCoreApplication::instance() != nullptr ? QCoreApplication::applicationDirPath() : QString();
+namespace {
+constexpr int LevelsUp = 4;
+}  // namespace
+
+std::string ProgramFolder() {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : exe.parent_path().string();
 }
 
-std::string FirstExisting(const QStringList& candidates) {
-    for (const QString& path : candidates) {
-        if (!path.isEmpty() && QFileInfo::exists(path)) return QDir::cleanPath(path).toStdString();
+std::string FindShippedFrom(const std::string& programFolder, const std::string& subpath) {
+    if (programFolder.empty()) return {};
+    fs::path dir = programFolder;
+    for (int level = 0; level <= LevelsUp && !dir.empty(); ++level) {
+        const fs::path candidate = dir / subpath;
+        std::error_code ec;
+        if (fs::exists(candidate, ec)) return candidate.lexically_normal().string();
+        if (dir == dir.parent_path()) break;
+        dir = dir.parent_path();
     }
     return {};
 }
 
-QString Beside(const QString& folder, const char* installedRelative, const QString& rest) {
-    if (folder.isEmpty()) return {};
-    return folder + "/../" + QString::fromUtf8(installedRelative) + "/" + rest;
-}
+std::string FindShipped(const std::string& subpath) { return FindShippedFrom(ProgramFolder(), subpath); }
 
-}  // namespace
-
-std::string ShippedFile(const std::string& relative) {
-    const QString rest = QString::fromStdString(relative);
-    return FirstExisting({Beside(ProgramFolder(), BF_SHARE_RELATIVE, rest),
-                          QString::fromUtf8(BF_SOURCE_DIR) + "/data/" + rest});
-}
-
-std::string ManualIndexFile() {
-    const QString index = QStringLiteral("index.html");
-    return FirstExisting({Beside(ProgramFolder(), BF_MANUAL_RELATIVE, index),
-                          QString::fromUtf8(BF_SOURCE_DIR) + "/docs/manual/" + index});
-}
+std::string ManualIndexFile() { return FindShipped(ShippedManualIndex); }
 
 }  // namespace frame

@@ -155,6 +155,7 @@ struct IxportState {
     bool timerStarted = false;
     std::int64_t lines = 0;
     std::int64_t total = 0;
+    std::int64_t bytes = 0;     // bytes written since opening
     int result = kOk;
     int writeFailure = kOk;     // first failed write, reported on closing
     int refusedOpens = 0;       // opens refused while a file was open
@@ -184,6 +185,7 @@ bool writeBytes(const char* data, std::size_t size) {
         if (s.writeFailure == kOk) s.writeFailure = s.result;
         return false;
     }
+    s.bytes += static_cast<std::int64_t>(size);
     s.result = kOk;
     return true;
 }
@@ -245,6 +247,7 @@ bool IxportOpen(void* owner, char comment, char mode, const std::string& fileNam
     rememberDirectory();
     s.lines = 0;
     s.total = 0;
+    s.bytes = 0;
     s.writeFailure = kOk;
     s.counterOpened = false;
     s.nameAnsi = nameAnsi;
@@ -306,6 +309,8 @@ void IxportCloseFailedOpen() {
 }
 
 bool IxportWriteLn(const std::string& textLine) { return writeLine(textLine); }
+
+std::int64_t IxportBytesWritten() { return state().bytes; }
 
 bool IxportWriteLnCounted(const std::string& textLine, std::int64_t& bytes) {
     const bool ok = writeLine(textLine);

@@ -60,6 +60,10 @@ void IxportCloseFailedOpen();
 bool IxportWriteLn(const std::string& text);
 bool IxportWriteLnCounted(const std::string& text, std::int64_t& bytes);
 bool IxportWrite(const std::string& bytes);  // no line end; flushed
+// Bytes written into the file since it was opened, the comment line and the
+// line ends included: the position of the next byte (the PDF writer's
+// cross-reference table needs it).
+std::int64_t IxportBytesWritten();
 
 bool IxportReadLn(std::string& line);  // false at the end of the file
 bool IxportEof();

@@ -17,6 +17,43 @@ namespace platform {
 constexpr int PaperA4 = 9;
 constexpr int PaperEnvelopeDL = 27;
 constexpr int PaperFanfoldGerman = 40;
+constexpr int PaperLetter = 1;
+constexpr int PaperLegal = 5;
+constexpr int PaperA3 = 8;
+constexpr int PaperA5 = 11;
+constexpr int PaperB5 = 13;
+
+// The papers a user can choose by name, with their sizes in millimetres.
+struct PaperKind {
+    int code;
+    const char* name;
+    double widthMm;
+    double heightMm;
+};
+inline constexpr PaperKind PaperKinds[] = {
+    {PaperA4, "A4", 210, 297},         {PaperA5, "A5", 148, 210},       {PaperA3, "A3", 297, 420},
+    {PaperB5, "B5", 176, 250},         {PaperLetter, "Letter", 215.9, 279.4},
+    {PaperLegal, "Legal", 215.9, 355.6}, {PaperEnvelopeDL, "DL", 110, 220},
+    {PaperFanfoldGerman, "Fanfold", 215.9, 304.8},
+};
+
+// The paper of a code, or nullptr for a code not in the table.
+inline const PaperKind* PaperByCode(int code) {
+    for (const PaperKind& p : PaperKinds)
+        if (p.code == code) return &p;
+    return nullptr;
+}
+// The paper of a name (case-insensitive, ASCII), or nullptr.
+inline const PaperKind* PaperByName(const std::string& name) {
+    auto lower = [](std::string s) {
+        for (char& c : s)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return s;
+    };
+    for (const PaperKind& p : PaperKinds)
+        if (lower(p.name) == lower(name)) return &p;
+    return nullptr;
+}
 
 constexpr int OrientationPortrait = 1;
 constexpr int OrientationLandscape = 2;

@@ -14,6 +14,14 @@
 
 namespace platform {
 
+// The two printers that every machine has, whatever CUPS offers: the PDF
+// printer writes the document to a file, the preview shows its pages in a
+// window from which the user prints them or saves them as PDF.
+constexpr char PdfPrinterName[] = "PDF-fil";
+constexpr char PreviewPrinterName[] = "F\xC3\xB6rhandsgranskning";  // UTF-8
+// Resolution of the PDF printer and the preview unless the setup gives one.
+constexpr int DefaultPdfDpi = 600;
+
 // A font as the surface makes it. Size in points; the surface scales it to
 // its resolution. Colour is 0xRRGGBB.
 struct FontSpec {
@@ -58,6 +66,9 @@ public:
     virtual bool metrics(TextMetrics& out) const = 0;
     virtual int textWidth(const std::string& utf8) const = 0;
 
+    // Moves the drawing position (kept by recordings; painting surfaces
+    // draw nothing for it).
+    virtual void moveTo(int x, int y) { (void)x; (void)y; }
     // Text with its top-left corner at (x, y).
     virtual void drawText(int x, int y, const std::string& utf8) = 0;
     // A solid black line `penWidth` pixels wide.
@@ -73,6 +84,8 @@ public:
 // is true.
 class PrintJob : public DrawSurface {
 public:
+    // The device line of the progress window ("device,driver,port").
+    virtual std::string deviceName() const = 0;
     virtual bool begin(const std::string& jobTitle) = 0;  // false: the printer could not start a document
     virtual void newPage() = 0;
     virtual void end() = 0;
@@ -83,7 +96,7 @@ public:
 
 // What the user chose to print on, as the print setups store it.
 struct PrintTarget {
-    std::string deviceName;   // a CUPS queue, PdfDeviceName or PreviewDeviceName
+    std::string deviceName;   // a CUPS queue, PdfPrinterName or PreviewPrinterName
     std::string outputFile;   // for the PDF printer: the file to write (UTF-8 path)
     int orientation = 1;      // 1 portrait, 2 landscape
     int paperCode = 9;        // DMPAPER code; 9 = A4
@@ -91,12 +104,21 @@ struct PrintTarget {
     int copies = 1;
 };
 
+// Lengths in tenths of a millimetre (the label and giro setups) as device
+// pixels at a resolution, rounded to the nearest pixel.
+inline int TenthsOfMmToPixels(int tenths, int dpi) {
+    const long long scaled = static_cast<long long>(tenths) * dpi;
+    return static_cast<int>(scaled >= 0 ? (scaled + 127) / 254 : -((-scaled + 127) / 254));
+}
+
 // Opens print jobs. The desktop installs its own in printJobFactorySlot();
 // tests install a recording one.
 class PrintJobFactory {
 public:
     virtual ~PrintJobFactory() = default;
-    // nullptr when the target cannot be opened; errorText then says why (UTF-8).
+    // nullptr when the target cannot be opened; errorText then says why
+    // (UTF-8), or is empty when the user cancelled a choice the printer
+    // asked for (the PDF printer's file): nothing is to be said then.
     virtual std::unique_ptr<PrintJob> open(const PrintTarget& target, std::string& errorText) = 0;
 };
 

@@ -21,6 +21,14 @@ std::string Utf8ToAnsi(const std::string& utf8);  // invalid UTF-8 bytes become 
 // Windows page lacks become '?').
 unsigned char Oem850ToAnsi(unsigned char b);
 
+// Code page 437 ("PC8", the code page of the accountants' exchange files)
+// and Windows-1252, byte by byte. Characters the other page lacks (box
+// drawing, Greek letters; the euro sign, Š, Ž...) become '?'.
+unsigned char Oem437ToAnsi(unsigned char b);
+unsigned char AnsiToOem437(unsigned char b);
+std::string Oem437ToAnsi(const std::string& s);
+std::string AnsiToOem437(const std::string& s);
+
 // FromOem: when the text holds at least one of the OEM codes of Å Ä Ö å ä ö É
 // é Ü ü Æ æ the whole text (cut to 1024 bytes) is converted from code page
 // 850; otherwise it is returned unchanged.

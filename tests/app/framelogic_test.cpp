@@ -89,10 +89,11 @@ void FrameLogicTest::menuRulesNameTheItems_data() {
     const int file = static_cast<int>(MenuNeed::BaseFile);
     const int base = static_cast<int>(MenuNeed::Base);
     const int vouchers = static_cast<int>(MenuNeed::Vouchers);
-    for (const char* name : {"new", "plusgiroMenu", "postgiroMenu", "bankgiroMenu", "etikettMenu", "tbBackup"})
+    for (const char* name : {"new", "plusgiroMenu", "postgiroMenu", "bankgiroMenu", "etikettMenu", "tbBackup",
+                             "importsie"})
         QTest::newRow(name) << name << file;
     for (const char* name : {"change", "copy", "nolla", "inmata", "grafiskt", "grafrapport", "kontoreg", "importplani",
-                             "importplanu", "exportplan", "visakontoplan", "kontoplan", "datacopy", "indexbygg",
+                             "importplanu", "exportplan", "exportsie", "visakontoplan", "kontoplan", "datacopy", "indexbygg",
                              "InmataVerifikation", "plan"})
         QTest::newRow(name) << name << base;
     for (const char* name : {"exportverif1", "huvudbok", "grundbok", "visahuvudbok", "visagrundbok", "grafutskrift",

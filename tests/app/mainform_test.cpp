@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QFile>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -16,6 +17,7 @@
 #include <QToolBar>
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 
 #include "bookkeeping/bfdata.h"
@@ -25,8 +27,11 @@
 #include "app/framelayout.h"
 #include "app/infotext.h"
 #include "app/menurules.h"
+#include "app/siemenu.h"
 #include "app/statuspanels.h"
 #include "recordstore/efiler.h"
+#include "reports/windows/gridform.h"
+#include "ui/epickform.h"
 #include "progress/counters.h"
 #include "ui/linklabel.h"
 #include "text/codepage.h"
@@ -93,6 +98,8 @@ private slots:
     void dataDirectoryCancelled();
     void backupWithoutBase();
     void quitSavesAndMenuItemDoesNothing();
+    void viewsOpenGridWindowsFromTheirPickers();
+    void sieExportAndImportThroughMenu();
 
 private:
     void start();
@@ -119,6 +126,7 @@ private:
     QString chooserCaption_;
     std::string chooserStart_;
     QStringList dialogsShown_;
+    std::function<void(QDialog&)> onDialog_;  // what the user does in a shown dialog
     int chance_ = 0;
     QSize screen_{800, 600};
     std::unique_ptr<TMainForm> form_;
@@ -141,6 +149,7 @@ void MainFormTest::init() {
     chooserCaption_.clear();
     chooserStart_.clear();
     dialogsShown_.clear();
+    onDialog_ = {};
     chance_ = 0;
     screen_ = QSize(800, 600);
 }
@@ -164,7 +173,10 @@ void MainFormTest::start() {
         chooserStart_ = dir;
         return chosenFolder_;
     };
-    s.runDialog = [this](QDialog& d) { dialogsShown_.append(d.metaObject()->className()); };
+    s.runDialog = [this](QDialog& d) {
+        dialogsShown_.append(d.metaObject()->className());
+        if (onDialog_) onDialog_(d);
+    };
     s.chance = [this](int n) { return chance_ % n; };
     s.screenSize = [this] { return screen_; };
     form_ = std::make_unique<TMainForm>(std::vector<std::string>{}, s);
@@ -268,7 +280,8 @@ void MainFormTest::menusInDesignOrder() {
         {"verifikat1", {"ny verifikation", "-", "exportverif", "-", "visa huvudbok", "visa grundbok", "-",
                         "huvudbok", "grundbok"}},
         {"sumgrupper1", {"visa grafiskt", "-", "grafiskt", "-", "rapport"}},
-        {"konton1", {"register", "-", "exportplan", "-", "importplan ubalans", "importplan ibalans", "-",
+        {"konton1", {"register", "-", "exportplan", "exportera SIE", "-", "importplan ubalans", "importplan ibalans",
+                     "importera SIE", "-",
                      "visa kontoplan", "-", "kontoplan", "resultatrapport", "saldorapport", "balansrapport"}},
         {"xregister", {"plusgiro", "postgiro", "bankgiro", "-", "etikettregister"}},
     };
@@ -458,9 +471,10 @@ void MainFormTest::linkLabels_data() {
     QTest::newRow("web") << "Label1" << true << "https://tulo.example.org/index.html";
     QTest::newRow("mail") << "Label2" << true
                           << "mailto:info@tulo.example.org,support@tulo.example.org?subject=program: BFTULOW64";
-    // Run from the build folder, the manual is the source tree's copy.
+    // Run from the build folder, the manual is the build's copy of it.
     QTest::newRow("manual") << "Label5" << true
-                            << QUrl::fromLocalFile(QStringLiteral(BF_SOURCE_DIR "/docs/manual/index.html")).toString();
+                            << QUrl::fromLocalFile(QStringLiteral(BF_BINARY_DIR "/share/doc/bokforingstulo/manual/index.html"))
+                                   .toString();
     QTest::newRow("web fails: beep") << "Label1" << false << "https://tulo.example.org/index.html";
 }
 
@@ -655,6 +669,79 @@ void MainFormTest::quitSavesAndMenuItemDoesNothing() {
     std::int16_t scale = 0;
     QCOMPARE(f.read(reinterpret_cast<char*>(&scale), sizeof scale), qint64(sizeof scale));
     QCOMPARE(int(scale), 120);
+}
+
+// "visa grundbok" and "visa huvudbok": the picker, then a grid window of its
+// own for each, the main window going on.
+void MainFormTest::viewsOpenGridWindowsFromTheirPickers() {
+    start();
+    makeBaseFile(CurrentDataDir());
+    QCOMPARE(addBase("Hem"), 1);
+    bf::KontoClear();
+    bf::Konto.Bet = "1020";
+    bf::Konto.KTxt = "Kassa";
+    std::int32_t rec = 0;
+    QVERIFY(bf::KontoAddPut(true, rec));
+    bf::VerClear();
+    bf::Ver.verNr = 1;
+    bf::Ver.datum = "2024-03-15";
+    bf::Ver.verText = "Kaffe";
+    bf::Ver.konto[0] = 1;
+    bf::Ver.konto[1] = 1020;
+    bf::Ver.sida[1] = '+';
+    QVERIFY(bf::VerAddPut(true, rec));
+    form_->UpdateMenus();
+    onDialog_ = [](QDialog& d) {
+        auto& pick = dynamic_cast<registers::TEPickForm&>(d);
+        pick.EPickListBox->item(0)->setSelected(true);
+        QTest::mouseClick(pick.okBtn, Qt::LeftButton);
+    };
+    act("visagrundbok")->trigger();
+    act("visahuvudbok")->trigger();
+    QStringList titles;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* g = qobject_cast<reports::Tgridform*>(w); g && g->isVisible()) titles << g->windowTitle();
+    titles.sort();
+    QCOMPARE(titles, QStringList({"BFTULOW64: grundbok: Hem: verifikation   1 2024-03-15 Kaffe",
+                                  "BFTULOW64: huvudbok: Hem: 1020 Kassa"}));
+}
+
+// "exportera SIE" writes the open base to the chosen file (".se" added) and
+// "importera SIE" makes a new base from it after the question; a cancelled
+// choice does nothing.
+void MainFormTest::sieExportAndImportThroughMenu() {
+    start();
+    makeBaseFile(CurrentDataDir());
+    QCOMPARE(addBase("Firman"), 1);
+    bf::BfInfo.fromDatum = std::string("2024-01-01");
+    bf::BfInfo.tomDatum = std::string("2024-12-31");
+    form_->UpdateMenus();
+    QVERIFY(act("exportsie")->isEnabled());
+    QVERIFY(act("importsie")->isEnabled());
+
+    const std::string file = home_->path().toStdString() + "/bok";
+    QList<bool> saves;
+    std::string answer;
+    SetSieFileChooser([&](QWidget*, bool save, const std::string&) {
+        saves.append(save);
+        return answer;
+    });
+    act("exportsie")->trigger();  // cancelled: no name
+    QVERIFY(!QFile::exists(QString::fromStdString(file + ".se")));
+    answer = file;
+    act("exportsie")->trigger();
+    QVERIFY(QFile::exists(QString::fromStdString(file + ".se")));
+    QVERIFY(panel("emainstatusbar1", 0).startsWith("SIE-export klar"));
+    QCOMPARE(Env().exportDir.str(), home_->path().toStdString());
+
+    answer = file + ".se";
+    fakes_->presenter.answer = platform::BoxYes;
+    act("importsie")->trigger();
+    QCOMPARE(saves, (QList<bool>{true, true, false}));
+    QCOMPARE(bf::CurrentBase(), 2);
+    QCOMPARE(captions(true).mid(0, 2), (QStringList{"Firman", "Firman"}));
+    QVERIFY(panel("emainstatusbar1", 0).startsWith("SIE-import klar"));
+    SetSieFileChooser({});
 }
 
 QTEST_MAIN(MainFormTest)

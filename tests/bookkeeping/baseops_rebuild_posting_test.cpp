@@ -24,7 +24,7 @@ struct Expected {
     double in, debet, kredit, ut;
 };
 
-constexpr double kHuge = 1e38;  // twice this is more than a stored amount can hold
+constexpr double kHuge = 6e27;  // twice this is more than a stored amount may be (the exports could not write it)
 
 class RebuildPosting : public bftest::BasesFixture {
 protected:

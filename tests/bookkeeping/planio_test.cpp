@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -278,8 +279,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PlanIo, AClosingBalanceThatCannotBeStoredRefusesTheFile) {
     AddAccount("1910", "Kassa");
-    setMovements("1910", 0x1p126, 0.0);
-    writeFile("big.bfr", "2010,Ny,,,1.00,,\r\n1910,Kassa,,,1.0e38,,\r\n");
+    setMovements("1910", 6e27, 0.0);
+    writeFile("big.bfr", "2010,Ny,,,1.00,,\r\n1910,Kassa,,,6.0e27,,\r\n");
     EXPECT_FALSE(bf::ImportPlan(ImportBalance::Opening, path("big.bfr")));
     EXPECT_EQ(text::LastMessage(), Ansi("Rad 2: kontot 1910 får ett för stort saldo, inget importerat!"));
     EXPECT_EQ(accountsInUse(), 1);
@@ -365,11 +366,21 @@ TEST_F(PlanIo, ImportWithoutAnOpenBaseSaysSo) {
 TEST_F(PlanIo, NewAccountsStopAtTheLimitButExistingOnesAreUpdated) {
     for (int i = 0; i <= bf::MaxAccountsBeforeAdd; ++i) AddAccount(text::IntStrZero(1000 + i, 4), "k");
     ASSERT_EQ(accountsInUse(), bf::MaxAccountsBeforeAdd + 1);
-    writeFile("in.bfr", "9999,Ny,,,1.00\r\n1000,Gammal,,,2.00\r\n");
-    ASSERT_TRUE(bf::ImportPlan(ImportBalance::Opening, path("in.bfr")));
+    writeFile("in.bfr", "; plan 2025\r\n9999,Ny,,,1.00\r\n1000,Gammal,,,2.00\r\n; slut\r\n9998,Ny,,,1.00\r\n");
+    // Left out accounts make the import fail although the rest was imported.
+    bf::PlanImportResult result;
+    EXPECT_FALSE(bf::ImportPlan(ImportBalance::Opening, path("in.bfr"), &result));
     EXPECT_FALSE(FindAccount("9999"));
     EXPECT_EQ(balancesOf("1000").inSaldo, 2.0);
     EXPECT_EQ(accountsInUse(), bf::MaxAccountsBeforeAdd + 1);
+    EXPECT_EQ(result.changed, 1);
+    EXPECT_EQ(result.added, 0);
+    const std::string closing = "Import klar!! Antal rader:     5, 2 konton ej importerade: 9999, 9998!";
+    EXPECT_EQ(text::LastMessage(), closing);
+    const std::vector<std::string> expected = {
+        "; plan 2025", "; slut", Ansi("Konto 9999 ej importerat: Max antal konton uppnått kan ej addera!"),
+        Ansi("Konto 9998 ej importerat: Max antal konton uppnått kan ej addera!"), closing};
+    EXPECT_EQ(bf::PlanImportReportLines(result), expected);
 }
 
 // A progress window whose "avbryt" is already pressed.
@@ -413,12 +424,63 @@ TEST(ParseAmount, Table) {
         {"   ", bf::AmountParse::Empty, 0.0},     {"1,5", bf::AmountParse::NotANumber, 0.0},
         {"1 000", bf::AmountParse::NotANumber, 0.0}, {"0x10", bf::AmountParse::NotANumber, 0.0},
         {"nan", bf::AmountParse::NotANumber, 0.0}, {"-", bf::AmountParse::NotANumber, 0.0},
-        {"1e38", bf::AmountParse::Ok, 1e38},      {"2e38", bf::AmountParse::TooLarge, 0.0},
+        {"1e38", bf::AmountParse::TooLarge, 0.0}, {"2e38", bf::AmountParse::TooLarge, 0.0},
+        // The largest amounts whose text the exports can write, with a sign.
+        {"9999999999990000000000000000.00", bf::AmountParse::Ok, 9.99999999999e27},
+        {"-9.99999999999e27", bf::AmountParse::Ok, -9.99999999999e27},
+        {"1e28", bf::AmountParse::TooLarge, 0.0}, {"-1e28", bf::AmountParse::TooLarge, 0.0},
     };
     for (const AmountCase& c : cases) {
         double v = -1;
         EXPECT_EQ(bf::ParseAmount(c.text, v), c.result) << c.text;
         EXPECT_EQ(v, c.value) << c.text;
+    }
+}
+
+// Every amount the program accepts is written so that reading it back gives
+// the same stored bytes: cents, negative amounts, the largest ones.
+TEST_F(PlanIo, EveryAcceptedAmountSurvivesExportAndImportExactly) {
+    const double amounts[] = {0.01, -0.07, 1234.5, -80.0, 19160.82, 123456789012.34, -4.2e20, 9.99999999999e27,
+                              -9.99999999999e27};
+    std::vector<std::string> bets;
+    for (double a : amounts) {
+        bets.push_back(text::IntStrZero(1000 + static_cast<int>(bets.size()), 4));
+        AddAccount(bets.back(), "k", a);
+        ASSERT_TRUE(FindAccount(bets.back()));
+        const std::int32_t rec = bf::KontoState.rec;
+        ASSERT_TRUE(bf::SetAmount(bf::Konto.budget, -a));
+        const double debet = std::fabs(a) < 1e27 ? a / 3 : 0.0;  // the closing balance is a sum
+        ASSERT_TRUE(bf::SetAmount(bf::Konto.debet, debet));
+        ASSERT_TRUE(bf::SetAmount(bf::Konto.utSaldo, a + std::fabs(debet)));
+        ASSERT_TRUE(bf::KontoPut(rec));
+    }
+    auto stored = [&] {
+        std::vector<bf::KontoRec> recs;
+        for (const std::string& bet : bets) {
+            EXPECT_TRUE(FindAccount(bet));
+            recs.push_back(bf::Konto);
+        }
+        return recs;
+    };
+    const std::vector<bf::KontoRec> before = stored();
+    ASSERT_TRUE(bf::ExportPlan(path("plan.bfr")));
+    ASSERT_TRUE(bf::ImportPlan(ImportBalance::Opening, path("plan.bfr")));
+    std::vector<bf::KontoRec> after = stored();
+    for (std::size_t i = 0; i < bets.size(); ++i) {
+        SCOPED_TRACE(bets[i]);
+        EXPECT_EQ(std::memcmp(&after[i].inSaldo, &before[i].inSaldo, sizeof(bf::Real48)), 0);
+        EXPECT_EQ(std::memcmp(&after[i].budget, &before[i].budget, sizeof(bf::Real48)), 0);
+    }
+    ASSERT_TRUE(bf::ImportPlan(ImportBalance::Closing, path("plan.bfr")));
+    after = stored();
+    for (std::size_t i = 0; i < bets.size(); ++i) {
+        SCOPED_TRACE(bets[i]);
+        // Rounded to the cent shown, except where a Real48 holds no cents.
+        const double closing = Amount(before[i].utSaldo);
+        const double expected = std::fabs(closing) < 1e12 ? std::round(closing * 100) / 100 : closing;
+        bf::Real48 r{};
+        ASSERT_TRUE(bf::DoubleToReal48(expected, r));
+        EXPECT_EQ(std::memcmp(&after[i].inSaldo, &r, sizeof r), 0) << Amount(after[i].inSaldo) << " " << expected;
     }
 }
 

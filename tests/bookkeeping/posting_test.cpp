@@ -209,9 +209,9 @@ TEST_F(PostingBuffers, AddToSumsByAccountAndCode) {
 
 TEST_F(PostingBuffers, ARowWhoseTotalsWouldOverflowChangesNothing) {
     SetAccount("1910", 0);
-    ASSERT_TRUE(bf::SetAmount(bf::Konto.debet, 1.5e38));
-    ASSERT_TRUE(bf::SetAmount(bf::Konto.utSaldo, 1.5e38));
-    SetRow(1, 1.5e38, '+');
+    ASSERT_TRUE(bf::SetAmount(bf::Konto.debet, 6e27));
+    ASSERT_TRUE(bf::SetAmount(bf::Konto.utSaldo, 6e27));
+    SetRow(1, 6e27, '+');
     const bf::KontoRec kontoBefore = bf::Konto;
     const bf::TBfInfoRec infoBefore = bf::BfInfo;
     text::SetLastMessage("");
@@ -225,9 +225,9 @@ TEST_F(PostingBuffers, ARowWhoseTotalsWouldOverflowChangesNothing) {
 
 TEST_F(PostingBuffers, AMonthAccumulatorThatWouldOverflowRefusesTheRow) {
     SetAccount("1910", 0);
-    ASSERT_TRUE(bf::SetAmount(bf::MonthAcc.debet[1], 1.5e38));
+    ASSERT_TRUE(bf::SetAmount(bf::MonthAcc.debet[1], 6e27));
     const double accBefore = Amount(bf::MonthAcc.debet[1]);
-    SetRow(1, 1.5e38, '+');
+    SetRow(1, 6e27, '+');
     const bf::KontoRec kontoBefore = bf::Konto;
     EXPECT_FALSE(bf::ApplyRow('+', 1, 1));
     EXPECT_EQ(std::memcmp(&bf::Konto, &kontoBefore, sizeof kontoBefore), 0);

@@ -46,6 +46,7 @@ protected:
         std::vector<bf::KontoRec> accounts;
         double sum1020, sumAlla;
         double movement[bf::GroupCount];
+        bf::TGruppRec month;
     };
     Snapshot Take() {
         Snapshot s{};
@@ -56,6 +57,7 @@ protected:
         s.sum1020 = bf::BfInfo.sum1020;
         s.sumAlla = bf::BfInfo.sumAlla;
         std::memcpy(s.movement, bf::BfInfo.grpRorelse, sizeof s.movement);
+        s.month = bf::MonthAcc;
         return s;
     }
     void ExpectSame(const Snapshot& before, const Snapshot& after) {
@@ -65,6 +67,17 @@ protected:
         EXPECT_EQ(before.sum1020, after.sum1020);
         EXPECT_EQ(before.sumAlla, after.sumAlla);
         for (int g = 0; g < bf::GroupCount; ++g) EXPECT_EQ(before.movement[g], after.movement[g]) << g;
+        EXPECT_EQ(std::memcmp(&before.month, &after.month, sizeof before.month), 0) << "month accumulator";
+    }
+
+    // Gives an account a debit total that opposite postings would not give back
+    // exactly (the stored amounts are rounded to Real48 at every posting).
+    void GiveOddDebit(const char* bet, double debet) {
+        ASSERT_TRUE(FindAccount(bet));
+        const std::int32_t rec = bf::KontoState.rec;
+        ASSERT_TRUE(bf::SetAmount(bf::Konto.debet, debet));
+        ASSERT_TRUE(bf::SetAmount(bf::Konto.utSaldo, Amount(bf::Konto.inSaldo) + debet));
+        ASSERT_TRUE(bf::KontoPut(rec));
     }
 
     // The stored voucher of record r, read back from the file.
@@ -198,7 +211,10 @@ TEST_F(Entry, ARefusedRowBeepsNamesTheFaultAndChangesNothing) {
         {"5010", "+", "", "ange en giltig summa med numerer (0.00)", EntryField::Amount},
         {"5010", "+", "0x10", "ange en giltig summa med numerer (0.00)", EntryField::Amount},
         {"5010", "+", "nan", "ange en giltig summa med numerer (0.00)", EntryField::Amount},
-        {"5010", "+", "-3,25", "ange en giltig summa med numerer (0.00)", EntryField::Amount},
+        {"5010", "+", "- 3,25", "ange en giltig summa med numerer (0.00)", EntryField::Amount},
+        // Beyond about 1e28 the exports could not write the amount.
+        {"5010", "+", "1e28", "beloppet är för stort, det kan inte lagras", EntryField::Amount},
+        {"5010", "-", "-1.5e28", "beloppet är för stort, det kan inte lagras", EntryField::Amount},
         {"5010", "+", "1e40", "beloppet är för stort, det kan inte lagras", EntryField::Amount},
         {"5010", "-", "1e39", "beloppet är för stort, det kan inte lagras", EntryField::Amount},
     };
@@ -397,6 +413,74 @@ TEST(MonthMarker, TheMarkerBecomesTheNameOfTheCurrentMonth) {
         clock.set(2024, c.month, 1);
         EXPECT_EQ(bf::ApplyMonthMarker(Ansi(c.text)), Ansi(c.result)) << c.text;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Entry, CancelPutsBackTheExactStoredAmountsAndMonthFigures) {
+    GiveOddDebit("1910", 19160.819999992847);
+    GiveOddDebit("1020", 0.1 + 0.2);
+    const Snapshot before = Take();
+    {
+        bf::VoucherEntry e;
+        ASSERT_TRUE(Row(e, "1910", "+", "1000,01"));
+        ASSERT_TRUE(Row(e, "1020", "-", "333.33"));
+        ASSERT_TRUE(Row(e, "1910", "-", "-0.07"));
+        ASSERT_TRUE(Row(e, "3010", "=", nullptr));
+        e.cancel();
+    }
+    ExpectSame(before, Take());
+}
+
+TEST_F(Entry, ANegativeAmountIsAcceptedAndPostedOnItsSide) {
+    bf::VoucherEntry e;
+    ASSERT_TRUE(Row(e, "5010", "+", "100"));
+    ASSERT_TRUE(Row(e, "5010", "+", "-25,5"));  // takes back part of the first row
+    EXPECT_EQ(e.rows().back().vsumma, "-25.50");
+    EXPECT_EQ(e.balanceText(), "74.50");
+    ASSERT_TRUE(FindAccount("5010"));
+    EXPECT_EQ(Amount(bf::Konto.debet), 74.5);
+    EXPECT_EQ(Amount(bf::Konto.utSaldo), 74.5);
+    ASSERT_TRUE(Row(e, "1910", "=", nullptr));
+    EXPECT_EQ(e.rows().back().side, "-");
+    EXPECT_EQ(e.rows().back().vsumma, "74.50");
+    EXPECT_TRUE(e.ok());
+}
+
+// The command line and played templates: nothing reaches the account file
+// before OK, and a voucher given up leaves the file and the totals as they were.
+TEST_F(Entry, RowsHeldUntilOkReachTheFileOnlyWithTheVoucher) {
+    GiveOddDebit("1910", 19160.819999992847);
+    const Snapshot before = Take();
+    {
+        bf::VoucherEntry e(bf::PostingMode::AtOk);
+        ASSERT_TRUE(Row(e, "1910", "+", "100"));
+        ASSERT_TRUE(Row(e, "1910", "+", "50"));
+        // The second row's balance includes the first, held row.
+        EXPECT_EQ(e.rows().back().ksaldo, "20310.82");
+        EXPECT_EQ(e.accountBalanceText(), "20310.82");
+        ASSERT_TRUE(Row(e, "3010", "-", "150"));
+        const Snapshot held = Take();  // the account file is untouched; the totals are in memory
+        for (std::size_t i = 0; i < before.accounts.size(); ++i)
+            EXPECT_EQ(std::memcmp(&before.accounts[i], &held.accounts[i], sizeof(bf::KontoRec)), 0) << i;
+        EXPECT_EQ(held.movement[3], -150.0);
+        EXPECT_FALSE(Row(e, "9999", "+", "1"));
+        e.cancel();
+    }
+    ExpectSame(before, Take());
+    EXPECT_EQ(isam::UsedRecs(bf::VerFile), 0);
+
+    bf::VoucherEntry e(bf::PostingMode::AtOk);
+    ASSERT_TRUE(Row(e, "1910", "+", "100"));
+    ASSERT_TRUE(Row(e, "3010", "=", nullptr));
+    ASSERT_TRUE(e.ok());
+    ASSERT_TRUE(FindAccount("1910"));
+    EXPECT_EQ(Amount(bf::Konto.debet), 19260.819999992847);
+    ASSERT_TRUE(FindAccount("3010"));
+    EXPECT_EQ(Amount(bf::Konto.kredit), 100.0);
+    EXPECT_EQ(isam::UsedRecs(bf::VerFile), 1);
 }
 
 }  // namespace

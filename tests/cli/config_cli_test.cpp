@@ -143,3 +143,135 @@ TEST_F(ConfigCli, UsageErrorsExitWith2) {
 }
 
 }  // namespace
+
+// ---- changing setups ---------------------------------------------------------------------------------
+
+namespace {
+
+std::vector<unsigned char> fileBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::int64_t intAt(const std::vector<unsigned char>& b, std::size_t offset, int width) {
+    std::uint64_t v = 0;
+    for (int i = width - 1; i >= 0; --i) v = (v << 8) | b.at(offset + static_cast<std::size_t>(i));
+    if (width < 8 && (v >> (8 * width - 1)) != 0) return static_cast<std::int64_t>(v) - (std::int64_t{1} << (8 * width));
+    return static_cast<std::int64_t>(v);
+}
+
+std::string shortAt(const std::vector<unsigned char>& b, std::size_t offset) {
+    return std::string(reinterpret_cast<const char*>(b.data() + offset + 1), b.at(offset));
+}
+
+// Offsets in the configuration file, written out from its layout.
+constexpr std::size_t ReportAt(int a) { return 158112 + 16016 * static_cast<std::size_t>(a - 1); }
+constexpr std::size_t LabelAt(int a) { return 60352 + 9776 * static_cast<std::size_t>(a - 1); }
+constexpr std::size_t SetupNameAt(int element) { return 59359 + 41 * static_cast<std::size_t>(element); }
+constexpr std::size_t ReportFooter = 1027;
+constexpr std::size_t ReportPrinter = 1096;
+constexpr std::size_t LabelPrinter = 40;
+constexpr std::size_t PrinterStor = 244;
+constexpr std::size_t PrinterOrientation = 628;
+constexpr std::size_t PrinterPaper = 630;
+constexpr std::size_t PrinterPageFlags = 9000;
+constexpr std::size_t PrinterMarginLeft = 9028;
+constexpr std::size_t PrinterMarginBottom = 9040;
+constexpr std::size_t PrinterColumns = 9592;
+constexpr std::size_t ReportPictures = 10720;
+constexpr std::size_t PictureSize = 1028;
+constexpr std::size_t PictureActive = 1025;
+constexpr std::size_t CurrentLabel = 8;
+constexpr std::size_t CurrentReport = 9;
+
+}  // namespace
+
+TEST_F(ConfigCli, ReportSetupValuesLandAtTheirOffsets) {
+    ASSERT_EQ(runTool({"config", "show"}).exitCode, 0);
+    const ToolRun r = runTool({"config", "report", "3", "--name", "Bokslut", "--footer", "Hemmet AB", "--columns", "2",
+                               "--paper", "A5", "--orientation", "landscape", "--margins", "20,15,10.5,12",
+                               "--font", "stor=Liberation Serif,14,bold", "--picture", "2=/tmp/logga.png,4,on"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto b = fileBytes(configFile());
+    const std::size_t at = ReportAt(3);
+    EXPECT_EQ(shortAt(b, SetupNameAt(13)), "Bokslut");
+    EXPECT_EQ(shortAt(b, at + ReportFooter), "Hemmet AB");
+    EXPECT_EQ(intAt(b, at + ReportPrinter + PrinterColumns, 4), 2);
+    EXPECT_EQ(intAt(b, at + ReportPrinter + PrinterOrientation, 2), 2);
+    EXPECT_EQ(intAt(b, at + ReportPrinter + PrinterPaper, 2), 11);
+    EXPECT_EQ(intAt(b, at + ReportPrinter + PrinterPageFlags, 4) & 0xA, 0xA);  // margins, hundredths of a mm
+    EXPECT_EQ(intAt(b, at + ReportPrinter + PrinterMarginLeft, 4), 2000);
+    EXPECT_EQ(intAt(b, at + ReportPrinter + PrinterMarginBottom, 4), 1200);
+    EXPECT_EQ(shortAt(b, at + ReportPrinter + PrinterStor + 16), "Times New Roman");
+    EXPECT_EQ(intAt(b, at + ReportPrinter + PrinterStor + 12, 4), 14);
+    EXPECT_EQ(b.at(at + ReportPrinter + PrinterStor + 98) & 1, 1);  // bold
+    const std::size_t picture2 = at + ReportPictures + 1032 * 2;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.data() + picture2)), "/tmp/logga.png");
+    EXPECT_EQ(b.at(picture2 + PictureActive), 1);
+    EXPECT_EQ(intAt(b, picture2 + PictureSize, 4), 4);
+    // Changing setup 3 does not choose it.
+    EXPECT_EQ(b.at(CurrentReport), 1);
+}
+
+TEST_F(ConfigCli, LabelSetupValuesLandAtTheirOffsets) {
+    const ToolRun r = runTool({"config", "label", "2", "--name", "Kuvert", "--left", "-50", "--top", "120",
+                               "--height", "370", "--width", "700", "--row-pitch", "380", "--col-pitch", "710",
+                               "--cols", "3", "--rows", "8", "--copies", "2"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto b = fileBytes(configFile());
+    const std::size_t at = LabelAt(2);
+    EXPECT_EQ(shortAt(b, SetupNameAt(2)), "Kuvert");
+    EXPECT_EQ(intAt(b, at + 0, 4), -50);     // left
+    EXPECT_EQ(intAt(b, at + 4, 2), 370);     // height
+    EXPECT_EQ(intAt(b, at + 6, 2), 380);     // row pitch
+    EXPECT_EQ(intAt(b, at + 8, 2), 710);     // column pitch
+    EXPECT_EQ(intAt(b, at + 10, 2), 700);    // width
+    EXPECT_EQ(intAt(b, at + 12, 4), 120);    // top
+    EXPECT_EQ(intAt(b, at + 18, 2), 3);      // columns
+    EXPECT_EQ(intAt(b, at + 20, 2), 8);      // rows
+    EXPECT_EQ(intAt(b, at + LabelPrinter + 9600, 4), 2);  // copies
+}
+
+// A value out of range is refused with the dialog's words, and the file
+// keeps every byte.
+TEST_F(ConfigCli, OutOfRangeValuesChangeNothing) {
+    ASSERT_EQ(runTool({"config", "show"}).exitCode, 0);
+    const auto before = fileBytes(configFile());
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"config", "label", "1", "--name", "X", "--height", "-5"}, "etiketthöjd: -5 ligger utanför 0..65535"},
+        {{"config", "label", "1", "--cols", "12"}, "antal kolumn: 12 ligger utanför 1..9"},
+        {{"config", "label", "1", "--top", "10000"}, "topmarginal: 10000 ligger utanför -999..9999"},
+        {{"config", "report", "1", "--name", "X", "--columns", "10"}, "kolumner: 10 ligger utanför 1..9"},
+        {{"config", "report", "1", "--picture", "1=a.png,12"}, "storlek: 12 ligger utanför 1..9"},
+        {{"config", "report", "1", "--printer", "Saknas"}, "skrivaren \"Saknas\" finns inte"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun r = runTool(c.args);
+        EXPECT_EQ(r.exitCode, 1) << c.message;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(fileBytes(configFile()), before) << c.message;
+    }
+    const ToolRun usage = runTool({"config", "report", "1", "--paper", "A9"});
+    EXPECT_EQ(usage.exitCode, 2);
+    EXPECT_EQ(fileBytes(configFile()), before);
+}
+
+TEST_F(ConfigCli, SelectChoosesTheCurrentSetupsAndShowListsEverySetup) {
+    ASSERT_EQ(runTool({"config", "report", "4", "--footer", "fyra"}).exitCode, 0);
+    const ToolRun r = runTool({"config", "select", "--report", "4", "--label", "7"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto b = fileBytes(configFile());
+    EXPECT_EQ(b.at(CurrentReport), 4);
+    EXPECT_EQ(b.at(CurrentLabel), 7);
+    const QJsonObject c = showJson();
+    EXPECT_EQ(c["currentReportSetup"].toInt(), 4);
+    const QJsonArray reports = c["reportSetupDetails"].toArray();
+    ASSERT_EQ(reports.size(), 10);
+    EXPECT_EQ(reports[3].toObject()["footer"].toString().toStdString(), "fyra");
+    EXPECT_EQ(c["labelSetupDetails"].toArray().size(), 10);
+    EXPECT_EQ(runTool({"config", "select", "--report", "11"}).exitCode, 2);
+}

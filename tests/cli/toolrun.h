@@ -12,6 +12,9 @@
 #include <QProcessEnvironment>
 #include <QStringList>
 
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
 namespace clitest {
 
 struct ToolRun {
@@ -40,5 +43,34 @@ inline ToolRun RunTool(const std::filesystem::path& home, const std::vector<std:
     r.err = p.readAllStandardError().toStdString();
     return r;
 }
+
+// A test with a temporary home folder (root) and a data directory in it
+// (data), removed at the end; Run runs the tool on that data directory and
+// Ok expects the run to succeed.
+class DataDirTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "clitest-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        data = root / "data";
+        std::filesystem::create_directories(data);
+        ASSERT_NE(std::getenv("BFTULO_BIN"), nullptr);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+    ToolRun Run(std::vector<std::string> args) const {
+        args.insert(args.begin(), {"--data-dir", data.string()});
+        return RunTool(root, args);
+    }
+    ToolRun Ok(const std::vector<std::string>& args) const {
+        const ToolRun r = Run(args);
+        EXPECT_EQ(r.exitCode, 0) << (args.empty() ? std::string() : args.front()) << "\n" << r.err;
+        return r;
+    }
+    std::filesystem::path root, data;
+};
 
 }  // namespace clitest

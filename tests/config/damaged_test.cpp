@@ -1,6 +1,8 @@
-// A configuration file of the right size with damaged contents loads
-// safely: numbers are brought into range, texts are cut to their capacity,
-// and the file is kept rather than rebuilt.
+// A configuration file of the right size with damaged contents: contents the
+// program could not have written (a zero-filled or garbled file, garbled
+// setup names, setups that cannot be read) are rebuilt with the defaults and
+// the old file kept as .bak; smaller damage loads safely (texts cut and
+// terminated) and the file is kept.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -8,6 +10,7 @@
 #include <random>
 
 #include "config/glodefs.h"
+#include "config/envfile.h"
 #include "config/envtesting.h"
 
 using namespace envtesting;
@@ -17,6 +20,7 @@ namespace {
 struct Damage {
     const char* what;
     std::function<void(Bytes&)> apply;
+    bool rebuilt;  // the contents are unusable: defaults, the old file kept as .bak
 };
 
 void fill(Bytes& b, std::size_t from, std::size_t n, unsigned char c) {
@@ -24,18 +28,27 @@ void fill(Bytes& b, std::size_t from, std::size_t n, unsigned char c) {
 }
 
 const Damage kDamages[] = {
-    {"every byte 0xFF", [](Bytes& b) { fill(b, 0, b.size(), 0xFF); }},
-    {"every byte zero", [](Bytes& b) { fill(b, 0, b.size(), 0x00); }},
+    {"every byte 0xFF", [](Bytes& b) { fill(b, 0, b.size(), 0xFF); }, true},
+    {"every byte zero", [](Bytes& b) { fill(b, 0, b.size(), 0x00); }, true},
     {"random bytes",
      [](Bytes& b) {
          std::mt19937 gen(20240416);
          for (auto& c : b) c = static_cast<unsigned char>(gen());
-     }},
+     }, true},
     {"current setups outside 1..10",
      [](Bytes& b) {
          b[8] = 11;
          b[9] = 0;
-     }},
+     }, true},
+    {"setup names with control characters",
+     [](Bytes& b) { fill(b, SetupNameAt(12) + 1, 3, 0x01); }, true},
+    {"every setup name empty",
+     [](Bytes& b) {
+         for (int e = 1; e <= 20; ++e) b[SetupNameAt(e)] = 0;
+     }, true},
+    {"a label setup that is not current cannot be read",
+     [](Bytes& b) { b[LabelAt(7) + 40 + 9592] = 42; }, true},
+    {"a renamed setup", [](Bytes& b) { b[SetupNameAt(3) + 1] = 'Q'; }, false},
     {"length bytes above their capacity",
      [](Bytes& b) {
          b[3085] = 200;                                     // computer name, string[31]
@@ -44,20 +57,20 @@ const Damage kDamages[] = {
              b[ReportAt(a) + 1027] = 255;                   // footer, string[64]
              b[ReportAt(a) + ReportPrinter + 244 + 16] = 99;  // font name, string[80]
          }
-     }},
+     }, true},
     {"folder texts without their zero",
      [](Bytes& b) {
          fill(b, 5167, 1025, 'x');
          fill(b, DirSlotAt(20), 1025, 'y');
          for (int i = 0; i < 5; ++i) fill(b, ReportAt(1) + 10720 + 1032 * i, 1025, 'z');
-     }},
+     }, false},
     {"page columns and picture sizes out of range",
      [](Bytes& b) {
          b[ReportAt(1) + 10688] = 0;
          b[ReportAt(1) + 10688 + 3] = 0x80;                 // negative
          b[ReportAt(1) + 10720 + 1028] = 0;
          b[ReportAt(1) + 10720 + 1032 + 1028 + 3] = 0x40;  // huge
-     }},
+     }, true},
 };
 
 void PrintTo(const Damage& d, std::ostream* os) { *os << d.what; }
@@ -66,8 +79,9 @@ int expectedSetup(unsigned char stored) { return stored >= 1 && stored <= 10 ? s
 
 class DamagedFile : public EnvTest, public ::testing::WithParamInterface<Damage> {};
 
-TEST_P(DamagedFile, LoadsSafelyAndIsKept) {
+TEST_P(DamagedFile, IsRebuiltWhenUnusableElseLoadsSafelyAndIsKept) {
     ASSERT_EQ(frame::EnvInit(frame::ThisProgramIndex, true), frame::EnvInitOk);
+    frame::Env().left = 77;
     frame::EnvExit();
     Bytes file = readFile(home.configFile());
     ASSERT_EQ(file.size(), 318272u);
@@ -76,6 +90,20 @@ TEST_P(DamagedFile, LoadsSafelyAndIsKept) {
 
     ASSERT_EQ(frame::EnvInit(frame::ThisProgramIndex, true), frame::EnvInitOk);
     const frame::TEnvRecord& r = frame::Env();
+    EXPECT_TRUE(boxes.boxes.empty());  // the history line tells, no box
+    if (GetParam().rebuilt) {
+        EXPECT_EQ(readFile(home.configFile().string() + ".bak"), file);
+        EXPECT_EQ(r.left, 0);
+        EXPECT_EQ(frame::LabelEnvName(1), "Laser 3x8");
+        EXPECT_EQ(frame::CurrentDataDir(), home.dataHome().string());
+        EXPECT_NE(text::LastMessage().find("ol\xE4slig"), std::string::npos) << text::LastMessage();
+        frame::EnvExit();
+        // What the program leaves behind passes the same check at the next start.
+        ASSERT_TRUE(frame::EnvFileOpenChecked());
+        EXPECT_TRUE(frame::EnvFileContentsUsable());
+        frame::EnvFileClose();
+        return;
+    }
 
     // The file's own contents were loaded, not the defaults.
     EXPECT_FALSE(fs::exists(home.configFile().string() + ".bak"));

@@ -123,7 +123,7 @@ const StoredValue kDefaults[] = {
     {"report 1 paper", ReportAt(1) + ReportPrinter + 630, 2, 9, nullptr},
     {"report 1 has device mode", ReportAt(1) + ReportPrinter + 544, 1, 1, nullptr},
     {"report 1 driver", ReportAt(1) + ReportPrinter + 0, 0, 0, "pdf"},
-    {"report 1 device", ReportAt(1) + ReportPrinter + 81, 0, 0, "PDF"},
+    {"report 1 device", ReportAt(1) + ReportPrinter + 81, 0, 0, "PDF-fil"},
     {"report 1 port", ReportAt(1) + ReportPrinter + 162, 0, 0, "FILE:"},
     {"report 1 stor font", ReportAt(1) + ReportPrinter + 244 + 16, 0, 0, "Arial"},
     {"report 1 stor size", ReportAt(1) + ReportPrinter + 244 + 12, 4, 14, nullptr},

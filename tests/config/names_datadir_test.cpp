@@ -114,4 +114,47 @@ TEST_F(EnvTest, SetDataDirStoresTheFolderReachedWithoutATrailingSlash) {
     }
 }
 
+// Folder texts are Windows-1252 in the file whenever the folder can be
+// written in it; a folder it cannot hold stays UTF-8; both read back.
+TEST_F(EnvTest, FoldersAreStoredInWindows1252WhenTheyCanBe) {
+    struct Case {
+        std::string path;    // UTF-8, as the system names it
+        std::string stored;  // the bytes in the file
+    };
+    const Case cases[] = {
+        {"/home/anna/Bokf\xC3\xB6ring", "/home/anna/Bokf\xF6ring"},                  // Bokföring
+        {"/home/\xC3\x85sa/\xE2\x82\xAC", "/home/\xC5sa/\x80"},                       // Åsa, the euro sign
+        {"/home/plain", "/home/plain"},
+        {"/home/\xCE\xB1\xCE\xB2", "/home/\xCE\xB1\xCE\xB2"},                        // Greek: not in 1252
+        {"/home/Bokf\xC3\xB6ring/\xCE\xB1", "/home/Bokf\xC3\xB6ring/\xCE\xB1"},       // one letter spoils it all
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(frame::StoredFolderText(c.path), c.stored);
+        EXPECT_EQ(frame::FolderFromStoredText(c.stored), c.path);
+    }
+    // Another program's 1252 text that is not valid UTF-8 reads as 1252.
+    EXPECT_EQ(frame::FolderFromStoredText("C:\\Bokf\xF6ring\\\xE5r"), "C:\\Bokf\xC3\xB6ring\\\xC3\xA5r");
+
+    // Through the file: the data directory, the export folder and the slot.
+    const fs::path swedish = home.root() / "Bokf\xC3\xB6ring";
+    fs::create_directories(swedish);
+    ASSERT_EQ(frame::EnvInit(frame::ThisProgramIndex, true), frame::EnvInitOk);
+    frame::Env().exportDir = swedish.string();
+    frame::CharArray<frame::PathCapacity + 1>& slot = frame::Env().dirSlots[frame::ThisProgramIndex];
+    slot = swedish.string();
+    ASSERT_TRUE(frame::SetDataDir(slot));
+    frame::EnvExit();
+    const Bytes file = readFile(home.configFile());
+    const std::string ansi = home.root().string() + "/Bokf\xF6ring";
+    EXPECT_EQ(charArrayAt(file, DirSlotAt(20), 1025), ansi);
+    EXPECT_EQ(charArrayAt(file, 5167, 1025), ansi);
+    EXPECT_EQ(charArrayAt(file, 6192, 1025), ansi);
+
+    ASSERT_EQ(frame::EnvInit(frame::ThisProgramIndex, true), frame::EnvInitOk);
+    EXPECT_EQ(frame::CurrentDataDir(), swedish.string());
+    EXPECT_EQ(frame::Env().exportDir.str(), swedish.string());
+    EXPECT_EQ(fs::current_path(), swedish);
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include "config/glodefs.h"
 #include "config/printerenv.h"
 #include "config/envtesting.h"
+#include "config/pdfprinter.h"
 #include "text/messages.h"
 
 using namespace envtesting;
@@ -53,23 +54,36 @@ TEST_F(PrinterTest, WithoutADefaultPrinterTheMessageLineSaysSo) {
 }
 
 // A printer that has gone away does not cost the user the settings: the
-// file is kept and the default printer is used.
-TEST_F(PrinterTest, AStoredPrinterThatIsGoneKeepsTheFileAndUsesTheDefault) {
+// file is kept, reports go to the always-present PDF printer, and the
+// history line says so (no box at every start).
+TEST_F(PrinterTest, AStoredPrinterThatIsGoneKeepsTheFileAndUsesThePdfPrinter) {
     printers.installed = {printer("Kontoret")};
     ASSERT_EQ(frame::EnvInit(frame::ThisProgramIndex, true), frame::EnvInitOk);
     EXPECT_EQ(frame::CurrentReportEnv().printer.deviceName.str(), "Kontoret");
     frame::Env().left = 77;
     frame::EnvExit();
     frame::ResetThePrinter();
+    const Bytes before = readFile(home.configFile());
 
-    printers.installed = {printer("Hemma")};
+    // The real printer services always offer the PDF printer.
+    printers.installed = {printer("Hemma"), printer(frame::PdfDeviceName)};
     ASSERT_EQ(frame::EnvInit(frame::ThisProgramIndex, true), frame::EnvInitOk);
-    ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(boxes.boxes[0].text, "Kan ej v\xC3\xA4lja skrivaren \"Kontoret\", standardskrivaren anv\xC3\xA4nds.");
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ(text::LastMessage(), "Skrivaren \"Kontoret\" finns inte nu, rapporterna skrivs till PDF-fil.");
     EXPECT_EQ(frame::Env().left, 77);
     EXPECT_EQ(frame::CurrentReportEnv().printer.deviceName.str(), "Kontoret");
-    EXPECT_EQ(frame::GetThePrinter().device, "Hemma");
+    EXPECT_EQ(frame::GetThePrinter().device, frame::PdfDeviceName);
     EXPECT_FALSE(fs::exists(home.configFile().string() + ".bak"));
+    frame::EnvExit();
+    EXPECT_EQ(readFile(home.configFile()), before);
+
+    // Without a PDF printer the default printer is used, still without a box.
+    frame::ResetThePrinter();
+    printers.installed = {printer("Hemma")};
+    ASSERT_EQ(frame::EnvInit(frame::ThisProgramIndex, true), frame::EnvInitOk);
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ(text::LastMessage(), "Kan ej v\xE4lja skrivaren \"Kontoret\", standardskrivaren anv\xE4nds.");
+    EXPECT_EQ(frame::GetThePrinter().device, "Hemma");
 }
 
 TEST_F(PrinterTest, PrinterInitSelectsThePrinterOfTheCurrentReportSetup) {

@@ -105,6 +105,7 @@ private slots:
     void twoRowsBalancedWithEquals();
     void commaAmount();
     void cancelAfterThreeRowsRestoresTheBooks();
+    void negativeAmountAndExactCancel();
     void okRefusedWhileUnbalanced();
     void refusedFields();
     void movementBetweenFields_data();
@@ -245,6 +246,41 @@ void VoucherWindowTest::cancelAfterThreeRowsRestoresTheBooks() {
     }
     QCOMPARE(StoredVouchers(), 0);
     QCOMPARE(bf::BfInfo.verAntal, 0);
+}
+
+// A negative amount is a row like any other; Cancel then puts back every
+// stored byte of the accounts and the month figures, also for amounts whose
+// opposite posting would not round back exactly.
+void VoucherWindowTest::negativeAmountAndExactCancel() {
+    OpenBase base;
+    base.addAccount("1020", "Bank", 19160.819999992847);
+    base.addAccount("3010", "Intakt");
+    const Books before = Snapshot();
+    {
+        VoucherWindow w;
+        w.press(Qt::Key_Return);
+        w.row("1020", "+", "1000,01");
+        w.row("1020", "+", "-0,07");
+        QCOMPARE(w.dlg.entry().rowCount(), 2);
+        QCOMPARE(w.cell(1, 5), QString("-0.07"));
+        QCOMPARE(w.dlg.edverbalans->text(), QString("999.94"));
+        QCOMPARE(StatusOf(&w.dlg), QString());
+        w.type("3010");
+        w.type("=");
+        w.press(Qt::Key_Return);
+        QCOMPARE(w.cell(2, 5), QString("999.94"));
+        QCOMPARE(w.dlg.edverbalans->text(), QString("0.00"));
+        QTest::mouseClick(w.dlg.cancelBtn, Qt::LeftButton);
+    }
+    const Books after = Snapshot();
+    QCOMPARE(after.accounts.size(), before.accounts.size());
+    for (std::size_t i = 0; i < before.accounts.size(); ++i)
+        QVERIFY2(std::memcmp(&after.accounts[i], &before.accounts[i], sizeof(bf::KontoRec)) == 0,
+                 before.accounts[i].Bet.str().c_str());
+    QVERIFY(std::memcmp(&after.month, &before.month, sizeof(bf::TGruppRec)) == 0);
+    QCOMPARE(after.all, before.all);
+    QCOMPARE(after.on1020, before.on1020);
+    QCOMPARE(StoredVouchers(), 0);
 }
 
 void VoucherWindowTest::okRefusedWhileUnbalanced() {
