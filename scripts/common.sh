@@ -10,6 +10,7 @@ BF_PACKAGES=(
   cups cups-bsd printer-driver-cups-pdf poppler-utils qpdf
   libxml2-utils xsltproc
   clang libclang-rt-14-dev
+  desktop-file-utils appstream man-db groff-base dpkg-dev
 )
 
 bf_install_packages() {

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "bookkeeping/bfdata.h"
+#include "config/shippedfiles.h"
 #include "text/codepage.h"
 #include "text/messages.h"
 
@@ -15,15 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* ChartSubfolder = "share/bokforingstulo/charts";
-constexpr int LevelsUp = 4;  // bin/ when installed; src/cli/ or src/app/ in the build tree
 constexpr int MessageLineOnly = 1;
-
-std::string ProgramFolder() {
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string() : exe.parent_path().string();
-}
 
 }  // namespace
 
@@ -33,19 +26,12 @@ const std::vector<std::string>& StarterChartNames() {
 }
 
 std::string StarterChartFolderFrom(const std::string& programFolder) {
-    if (programFolder.empty()) return {};
-    fs::path dir = programFolder;
-    for (int level = 0; level <= LevelsUp && !dir.empty(); ++level) {
-        const fs::path candidate = dir / ChartSubfolder;
-        std::error_code ec;
-        if (fs::is_directory(candidate, ec)) return candidate.lexically_normal().string();
-        if (dir == dir.parent_path()) break;
-        dir = dir.parent_path();
-    }
-    return {};
+    const std::string folder = frame::FindShippedFrom(programFolder, frame::ShippedChartsFolder);
+    std::error_code ec;
+    return !folder.empty() && fs::is_directory(folder, ec) ? folder : std::string();
 }
 
-std::string StarterChartFolder() { return StarterChartFolderFrom(ProgramFolder()); }
+std::string StarterChartFolder() { return StarterChartFolderFrom(frame::ProgramFolder()); }
 
 std::string StarterChartFile(const std::string& name) {
     const auto& names = StarterChartNames();

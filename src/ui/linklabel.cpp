@@ -2,11 +2,13 @@
 #include "ui/linklabel.h"
 
 #include <QCursor>
+#include <QUrl>
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPalette>
 
 #include "config/programinfo.h"
+#include "config/shippedfiles.h"
 
 namespace settings {
 
@@ -60,6 +62,10 @@ QString MailLinkAddress(const QString& mailCaption, const QString& programId) {
     return "mailto:" + mailCaption + "," + QString::fromUtf8(MakerMailCopy) + "?subject=program: " + programId;
 }
 
-QString ManualLinkAddress() { return QString::fromUtf8(MakerDocumentation) + QString::fromUtf8(ManualFile); }
+QString ManualLinkAddress() {
+    const std::string local = frame::ManualIndexFile();
+    if (!local.empty()) return QUrl::fromLocalFile(QString::fromStdString(local)).toString();
+    return QString::fromUtf8(MakerDocumentation) + QString::fromUtf8(ManualFile);
+}
 
 }  // namespace settings

@@ -485,7 +485,10 @@ void MainFormTest::linkLabels_data() {
     QTest::newRow("web") << "Label1" << true << "https://tulo.example.org/index.html";
     QTest::newRow("mail") << "Label2" << true
                           << "mailto:info@tulo.example.org,support@tulo.example.org?subject=program: BFTULOW64";
-    QTest::newRow("manual") << "Label5" << true << "https://tulo.example.org/doc/tulo.pdf";
+    // Run from the build folder, the manual is the build's copy of it.
+    QTest::newRow("manual") << "Label5" << true
+                            << QUrl::fromLocalFile(QStringLiteral(BF_BINARY_DIR "/share/doc/bokforingstulo/manual/index.html"))
+                                   .toString();
     QTest::newRow("web fails: beep") << "Label1" << false << "https://tulo.example.org/index.html";
 }
 
