@@ -25,9 +25,11 @@ export LANG=sv_SE.UTF-8 LC_ALL=C.UTF-8
 # A household's first months.
 data="$home/Documents/BFTULOW64/data"
 mkdir -p "$data"
-run() { "$bftulo" --data-dir "$data" --yes "$@" >/dev/null; }
+# The data folder is the configuration's own, so that the window opens it.
+run() { "$bftulo" --yes "$@" >/dev/null; }
 run init
 run base new --name "Hemmet 2027" --from 2027-01-01 --to 2027-12-31 --group "1=Bilen 5600-5699" --group "2=Mat 4000-4099"
+run base select 1
 run account add 1910 --name Kassa --side + --opening 1500
 run account add 1930 --name Bank --side + --opening 24000
 run account add 3010 --name Lön --side -
@@ -36,8 +38,6 @@ run account add 5610 --name Bensin --side + --budget 12000
 run voucher post --text "Lön januari" 1930:+:25000 3010:=
 run voucher post --text "Mat vecka 2" 4010:+:1245.50 1930:=
 run voucher post --text "Tankning" 5610:+:780 1910:=
-# The window opens the data folder and base of the configuration.
-"$bftulo" --data-dir "$data" base select 1 >/dev/null 2>&1 || true  # older tools chose the new base themselves
 
 export DISPLAY=:77
 Xvfb "$DISPLAY" -screen 0 1280x900x24 -nolisten tcp &
@@ -53,27 +53,3 @@ sleep 1
 import -window "$wid" "$out/huvudfonster.png"
 echo "skrev $out/huvudfonster.png"
 
-# click X Y: a click at a point of the main window's client area.
-eval "$(xdotool getwindowgeometry --shell "$wid")"
-click() { xdotool mousemove "$((X + $1))" "$((Y + $2))" click 1; sleep 1.5; }
-# shot TITLE FILE: the window of that title.
-shot() {
-  local w; w="$(xdotool search --sync --onlyvisible --name "$1" | tail -1)"
-  import -window "$w" "$out/$2"
-  echo "skrev $out/$2"
-}
-
-# The voucher dialog with two rows typed in ("ver" on the toolbar).
-click 30 37
-xdotool type --delay 60 "Lön januari"; xdotool key Tab
-xdotool type --delay 60 "1930"; xdotool key Tab; xdotool type "+"; xdotool key Tab
-xdotool type --delay 60 "25000"; xdotool key Return; sleep 0.5
-xdotool type --delay 60 "3010"; xdotool key Tab; xdotool type "="; sleep 1
-shot "verifikation" verifikation.png
-xdotool key Escape; sleep 1
-
-# The ledger of account 1930 in a grid window ("verifikat" → "visa huvudbok").
-click 75 10
-xdotool key Down Down Down; xdotool key Return; sleep 1.5
-xdotool key Down; xdotool key Return; sleep 2
-shot "1930" rutnat.png
