@@ -22,6 +22,7 @@ std::size_t g_budgetLimit = 0;
 constexpr std::size_t kChunkBytes = std::size_t{256} << 10;  // new rows are written in runs of about this size
 // Besides its key: the ref, and the sort entry twice (the radix sort's two arrays).
 constexpr std::size_t kBytesBesideKey = sizeof(std::int32_t) + 2 * 16;
+constexpr std::size_t kReservedKeys = std::size_t{1} << 16;  // keys reserved before any is read
 constexpr int kHeadBytes = 8;
 
 std::uint64_t HashOf(const std::uint8_t* lenAndKey) {
@@ -102,7 +103,10 @@ SortedIndexBuild::SortedIndexBuild(TIsamFileBlock& b, int k)
 SortedIndexBuild::~SortedIndexBuild() = default;
 
 void SortedIndexBuild::Reserve(std::size_t n) {
-    n = std::min(n, budget_ / (stride_ + kBytesBesideKey));
+    // n is the header's count of records, which a damaged file may overstate
+    // by far: memory is reserved for at most kReservedKeys keys up front, and
+    // the vectors grow from there as keys really come.
+    n = std::min({n, kReservedKeys, budget_ / (stride_ + kBytesBesideKey)});
     keyBytes_.reserve(n * stride_);
     refs_.reserve(n);
     if (!desc_.AllowDuplicates) {

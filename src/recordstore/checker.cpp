@@ -322,8 +322,11 @@ void ReportDeadRecords(const std::string& file, const std::vector<std::int32_t>&
 // The bytes of the header slot after the header are written as zeros when
 // the file is created and never written again.
 void CheckHeaderSlot(const ReadOnlyFile& f, const std::string& path, std::int32_t slotLen, Reporter& rep) {
-    std::vector<unsigned char> rest(static_cast<std::size_t>(slotLen - kDataHeaderLen));
-    if (rest.empty() || !f.read(kDataHeaderLen, rest.data(), rest.size())) return;
+    // Only what the file holds is read: a damaged header may give any slot length.
+    const std::int64_t restLen = std::min<std::int64_t>(slotLen, f.size()) - kDataHeaderLen;
+    if (restLen <= 0) return;
+    std::vector<unsigned char> rest(static_cast<std::size_t>(restLen));
+    if (!f.read(kDataHeaderLen, rest.data(), rest.size())) return;
     std::int64_t nonZero = 0;
     std::size_t first = rest.size();
     for (std::size_t i = 0; i < rest.size(); ++i) {
