@@ -219,11 +219,11 @@ bool takeRanged(Context& ctx, const char* option, const frame::ValueRange& range
 
 // --font stor|mellan|liten=FAMILY,SIZE[,bold][,italic], repeatable.
 bool takeFonts(Context& ctx, frame::TPrinterEnv& p, Refusal& r) {
-    for (const std::string& spec : ctx.takeAll("--font")) {
-        const std::size_t eq = spec.find('=');
-        const std::string which = spec.substr(0, eq);
+    for (const std::string& given : ctx.takeAll("--font")) {
+        const std::size_t eq = given.find('=');
+        const std::string which = given.substr(0, eq);
         frame::TFontRec* rec = which == "stor" ? &p.stor : which == "mellan" ? &p.mellan : which == "liten" ? &p.liten : nullptr;
-        const std::vector<std::string> parts = eq == std::string::npos ? std::vector<std::string>{} : splitOn(spec.substr(eq + 1), ',');
+        const std::vector<std::string> parts = eq == std::string::npos ? std::vector<std::string>{} : splitOn(given.substr(eq + 1), ',');
         long size = 0;
         if (rec == nullptr || parts.size() < 2 || parts[0].empty() || !parseLong(parts[1], size) || size < 1 || size > 999) {
             r = Refusal{"--font ska skrivas stor|mellan|liten=FAMILJ,STORLEK[,bold][,italic]", true};
@@ -292,14 +292,14 @@ bool takePrinter(Context& ctx, frame::TPrinterEnv& p, bool margins, Refusal& r) 
 // --picture I=FILE[,SIZE][,on|off], repeatable; I is 0..4 (picture 0 has
 // neither size nor flag).
 bool takePictures(Context& ctx, frame::TReportEnv& e, frame::ReportSetupValues& v, Refusal& r) {
-    for (const std::string& spec : ctx.takeAll("--picture")) {
-        const std::size_t eq = spec.find('=');
+    for (const std::string& given : ctx.takeAll("--picture")) {
+        const std::size_t eq = given.find('=');
         long i = -1;
-        if (eq == std::string::npos || !parseLong(spec.substr(0, eq), i) || i < 0 || i >= frame::ReportPictureCount) {
+        if (eq == std::string::npos || !parseLong(given.substr(0, eq), i) || i < 0 || i >= frame::ReportPictureCount) {
             r = Refusal{"--picture ska skrivas I=FIL[,STORLEK][,on|off] med I 0..4", true};
             return false;
         }
-        std::vector<std::string> parts = splitOn(spec.substr(eq + 1), ',');
+        std::vector<std::string> parts = splitOn(given.substr(eq + 1), ',');
         const std::string file = parts.front();
         for (std::size_t k = 1; k < parts.size(); ++k) {
             long size = 0;

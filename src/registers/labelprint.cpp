@@ -79,9 +79,9 @@ std::string CannotLoadPictureText(const std::string& ansiFileName) {
 }
 
 platform::FontSpec LabelFontSpec(const frame::TFontRec& f, bool halfSize) {
-    platform::FontSpec spec = frame::FontFromRec(f);
-    if (halfSize) spec.pointSize = std::max(MinPointSize, spec.pointSize / 2);
-    return spec;
+    platform::FontSpec wanted = frame::FontFromRec(f);
+    if (halfSize) wanted.pointSize = std::max(MinPointSize, wanted.pointSize / 2);
+    return wanted;
 }
 
 platform::PrintTarget LabelTarget(const frame::TLabelEnv& setup) {

@@ -25,8 +25,8 @@ IxportFileChooser& chooser() {
     return c;
 }
 
-QString runFileDialog(QWidget* owner, const IxportDialogSpec& spec) {
-    const std::unique_ptr<QFileDialog> dialog = CreateIxportFileDialog(owner, spec);
+QString runFileDialog(QWidget* owner, const IxportDialogRequest& request) {
+    const std::unique_ptr<QFileDialog> dialog = CreateIxportFileDialog(owner, request);
     if (dialog->exec() != QDialog::Accepted) return {};
     return dialog->selectedFiles().value(0);
 }
@@ -51,41 +51,41 @@ QString qtNameFilter(const std::string& ixportFilter, const QString& extraPatter
 
 }  // namespace
 
-IxportDialogSpec MakeIxportDialogSpec(char mode, const std::string& filter, const std::string& defaultExt,
+IxportDialogRequest MakeIxportDialogRequest(char mode, const std::string& filter, const std::string& defaultExt,
                                       const std::string& startName) {
-    IxportDialogSpec spec;
-    spec.save = mode == reports::IxportCreateMode;
-    spec.caption = spec.save ? ui("Spara fil som...") : ui("V\u00e4lj filnamn");
+    IxportDialogRequest request;
+    request.save = mode == reports::IxportCreateMode;
+    request.caption = request.save ? ui("Spara fil som...") : ui("V\u00e4lj filnamn");
 
     const QString start = QString::fromStdString(startName);
     const QFileInfo info(start);
     const bool isFolder = start.isEmpty() || start.endsWith('/') || !info.fileName().contains('.') || info.isDir();
-    spec.folder = isFolder ? start : info.path();
-    spec.fileName = isFolder ? QString() : info.fileName();
+    request.folder = isFolder ? start : info.path();
+    request.fileName = isFolder ? QString() : info.fileName();
     const QString extension = isFolder ? QString() : info.suffix();
 
-    spec.nameFilters = {qtNameFilter(reports::IxportDialogFilter(filter),
+    request.nameFilters = {qtNameFilter(reports::IxportDialogFilter(filter),
                                      extension.isEmpty() ? QString() : "*." + extension)};
-    spec.defaultSuffix = QString::fromStdString(defaultExt.substr(0, MaxDefaultExtLen));
-    if (spec.defaultSuffix.startsWith('.')) spec.defaultSuffix.remove(0, 1);
-    return spec;
+    request.defaultSuffix = QString::fromStdString(defaultExt.substr(0, MaxDefaultExtLen));
+    if (request.defaultSuffix.startsWith('.')) request.defaultSuffix.remove(0, 1);
+    return request;
 }
 
-std::unique_ptr<QFileDialog> CreateIxportFileDialog(QWidget* owner, const IxportDialogSpec& spec) {
-    auto dialog = std::make_unique<QFileDialog>(owner, spec.caption, spec.folder);
-    dialog->setObjectName(spec.save ? "ixportSaveDialog" : "ixportOpenDialog");
+std::unique_ptr<QFileDialog> CreateIxportFileDialog(QWidget* owner, const IxportDialogRequest& request) {
+    auto dialog = std::make_unique<QFileDialog>(owner, request.caption, request.folder);
+    dialog->setObjectName(request.save ? "ixportSaveDialog" : "ixportOpenDialog");
     // Qt's own dialog: the same on every desktop, in Swedish, and testable.
     dialog->setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog->setAcceptMode(spec.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog->setFileMode(spec.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog->setNameFilters(spec.nameFilters);
-    dialog->setDefaultSuffix(spec.defaultSuffix);
+    dialog->setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog->setNameFilters(request.nameFilters);
+    dialog->setDefaultSuffix(request.defaultSuffix);
     dialog->setLabelText(QFileDialog::LookIn, ui("Leta i:"));
     dialog->setLabelText(QFileDialog::FileName, ui("Filnamn:"));
     dialog->setLabelText(QFileDialog::FileType, ui("Filtyp:"));
-    dialog->setLabelText(QFileDialog::Accept, spec.save ? ui("Spara") : ui("\u00d6ppna"));
+    dialog->setLabelText(QFileDialog::Accept, request.save ? ui("Spara") : ui("\u00d6ppna"));
     dialog->setLabelText(QFileDialog::Reject, ui("Avbryt"));
-    if (!spec.fileName.isEmpty() && !spec.fileName.contains('*')) dialog->selectFile(spec.fileName);
+    if (!request.fileName.isEmpty() && !request.fileName.contains('*')) dialog->selectFile(request.fileName);
     ScaleDialog(dialog.get());
     return dialog;
 }
@@ -102,8 +102,8 @@ std::string DefaultExportFolder() {
 bool ChooseIxportFile(QWidget* owner, char mode, const std::string& filter, const std::string& defaultExt,
                       std::string& folder, std::string& fileName) {
     const std::string start = folder.empty() ? DefaultExportFolder() : folder;
-    const IxportDialogSpec spec = MakeIxportDialogSpec(mode, filter, defaultExt, start);
-    const QString chosen = chooser() ? chooser()(owner, spec) : runFileDialog(owner, spec);
+    const IxportDialogRequest request = MakeIxportDialogRequest(mode, filter, defaultExt, start);
+    const QString chosen = chooser() ? chooser()(owner, request) : runFileDialog(owner, request);
     if (chosen.isEmpty()) return false;
     fileName = chosen.toStdString();
     folder = QFileInfo(chosen).absolutePath().toStdString();

@@ -23,7 +23,7 @@ class QWidget;
 namespace settings {
 
 // What one dialog shows, derived from the caller's arguments.
-struct IxportDialogSpec {
+struct IxportDialogRequest {
     bool save = false;        // mode 'C': a save dialog; 'O': an open dialog
     QString caption;          // "Spara fil som..." or "Välj filnamn"
     QStringList nameFilters;  // in Qt's form: "description (*.a *.b)"
@@ -38,17 +38,17 @@ struct IxportDialogSpec {
 // folder, or a folder and a file name. A start name whose last part has no
 // "." (or that names an existing folder) is a folder. When the start name
 // has an extension, its pattern ("*.ext") joins the filter.
-IxportDialogSpec MakeIxportDialogSpec(char mode, const std::string& filter, const std::string& defaultExt,
+IxportDialogRequest MakeIxportDialogRequest(char mode, const std::string& filter, const std::string& defaultExt,
                                       const std::string& startName);
 
 // The dialog itself: Qt's own file dialog with Swedish labels, starting in
-// the spec's folder; the open dialog accepts existing files only.
-std::unique_ptr<QFileDialog> CreateIxportFileDialog(QWidget* owner, const IxportDialogSpec& spec);
+// the request's folder; the open dialog accepts existing files only.
+std::unique_ptr<QFileDialog> CreateIxportFileDialog(QWidget* owner, const IxportDialogRequest& request);
 
 // Shows the dialog and returns the chosen file's full path, empty when the
 // user cancelled. Tests and the command line put their own in place; an
 // empty chooser restores the dialog.
-using IxportFileChooser = std::function<QString(QWidget* owner, const IxportDialogSpec& spec)>;
+using IxportFileChooser = std::function<QString(QWidget* owner, const IxportDialogRequest& request)>;
 void SetIxportFileChooser(IxportFileChooser chooser);
 
 // Lets the user choose a file. folder: in, the remembered folder (empty:

@@ -685,10 +685,10 @@ void MainFormTest::exportAndImportThroughTheMenus() {
 
     const QString folder = home_->path() + "/export";
     QVERIFY(QDir().mkpath(folder));
-    QList<settings::IxportDialogSpec> asked;
+    QList<settings::IxportDialogRequest> asked;
     QString answer = folder + "/plan.bfr";
-    settings::SetIxportFileChooser([&](QWidget*, const settings::IxportDialogSpec& spec) {
-        asked.append(spec);
+    settings::SetIxportFileChooser([&](QWidget*, const settings::IxportDialogRequest& request) {
+        asked.append(request);
         return answer;
     });
     act("exportplan")->trigger();

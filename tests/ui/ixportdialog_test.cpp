@@ -36,10 +36,10 @@ std::string readAll(const QString& path) {
 // with a fixed name (empty: cancel).
 struct FakeUser {
     QString answer;
-    QList<IxportDialogSpec> shown;
+    QList<IxportDialogRequest> shown;
     FakeUser() {
-        SetIxportFileChooser([this](QWidget*, const IxportDialogSpec& spec) {
-            shown.append(spec);
+        SetIxportFileChooser([this](QWidget*, const IxportDialogRequest& request) {
+            shown.append(request);
             return answer;
         });
     }
@@ -110,15 +110,15 @@ void IxportDialogTest::specOfTheCallersArguments() {
     QFETCH(QString, filter);
     QFETCH(QString, ext);
     QFETCH(QString, start);
-    const IxportDialogSpec spec =
-        MakeIxportDialogSpec(mode.toLatin1(), filter.toStdString(), ext.toStdString(), start.toStdString());
-    QTEST(spec.caption, "caption");
-    QCOMPARE(spec.nameFilters.size(), 1);
-    QTEST(spec.nameFilters.front(), "nameFilter");
-    QTEST(spec.folder, "folder");
-    QTEST(spec.fileName, "fileName");
-    QCOMPARE(spec.defaultSuffix, ext);
-    QCOMPARE(spec.save, mode == 'C');
+    const IxportDialogRequest request =
+        MakeIxportDialogRequest(mode.toLatin1(), filter.toStdString(), ext.toStdString(), start.toStdString());
+    QTEST(request.caption, "caption");
+    QCOMPARE(request.nameFilters.size(), 1);
+    QTEST(request.nameFilters.front(), "nameFilter");
+    QTEST(request.folder, "folder");
+    QTEST(request.fileName, "fileName");
+    QCOMPARE(request.defaultSuffix, ext);
+    QCOMPARE(request.save, mode == 'C');
 }
 
 void IxportDialogTest::exportFolderIsRememberedInTheConfiguration() {
@@ -203,7 +203,7 @@ void IxportDialogTest::fileDialogSpeaksSwedish() {
     QVERIFY(swedish.catalogueLoaded());
     QCOMPARE(QCoreApplication::translate("QFileDialog", "Show &hidden files"), QString("Visa &dolda filer"));
     const auto dialog = CreateIxportFileDialog(
-        nullptr, MakeIxportDialogSpec(mode.toLatin1(), ";*.bfr", "bfr", dir_.path().toStdString()));
+        nullptr, MakeIxportDialogRequest(mode.toLatin1(), ";*.bfr", "bfr", dir_.path().toStdString()));
     dialog->show();
     QCOMPARE(dialog->labelText(QFileDialog::LookIn), QString("Leta i:"));
     QCOMPARE(dialog->labelText(QFileDialog::FileName), QString("Filnamn:"));

@@ -113,13 +113,13 @@ void paintActiveRed(QTabBar* tabs) {
 // A font edit shows the font's size and name in its own face and style.
 void showFont(QLineEdit* edit, const frame::TFontRec& rec) {
     edit->setText(Ui(frame::FontDisplayText(rec)));
-    const platform::FontSpec spec = frame::FontFromRec(rec);
-    QFont f(QString::fromStdString(spec.family));
+    const platform::FontSpec wanted = frame::FontFromRec(rec);
+    QFont f(QString::fromStdString(wanted.family));
     f.setPointSize(std::max(1, (frame::FrameScale * FontShownPoints + 50) / 100));
-    f.setBold(spec.bold);
-    f.setItalic(spec.italic);
-    f.setUnderline(spec.underline);
-    f.setStrikeOut(spec.strikeOut);
+    f.setBold(wanted.bold);
+    f.setItalic(wanted.italic);
+    f.setUnderline(wanted.underline);
+    f.setStrikeOut(wanted.strikeOut);
     edit->setFont(f);
 }
 

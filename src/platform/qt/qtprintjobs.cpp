@@ -224,15 +224,15 @@ private:
 
 }  // namespace
 
-QFont QtFont(const FontSpec& spec) {
-    QFont f(qs(spec.family));
-    f.setPointSize(std::max(1, spec.pointSize));
-    f.setBold(spec.bold);
-    f.setItalic(spec.italic);
-    f.setUnderline(spec.underline);
-    f.setStrikeOut(spec.strikeOut);
-    f.setFixedPitch(spec.fixedPitch);
-    if (spec.fixedPitch) f.setStyleHint(QFont::Monospace);
+QFont QtFont(const FontSpec& wanted) {
+    QFont f(qs(wanted.family));
+    f.setPointSize(std::max(1, wanted.pointSize));
+    f.setBold(wanted.bold);
+    f.setItalic(wanted.italic);
+    f.setUnderline(wanted.underline);
+    f.setStrikeOut(wanted.strikeOut);
+    f.setFixedPitch(wanted.fixedPitch);
+    if (wanted.fixedPitch) f.setStyleHint(QFont::Monospace);
     return f;
 }
 
@@ -257,16 +257,16 @@ void ReplayRecording(const Recording& recording, QPainter& painter, QPagedPaintD
     painter.save();
     painter.scale(scale, scale);
     QFont font;
-    FontSpec spec;
+    FontSpec wanted;
     bool first = true;
     for (const RecordedOp& op : recording.ops) {
         switch (op.kind) {
         case RecordedOp::Font: {
-            spec = op.font;
-            font = QtFont(spec);
+            wanted = op.font;
+            font = QtFont(wanted);
             // Point sizes are device-relative: size the font so that it has
             // the recording's pixel size on this device after scaling.
-            font.setPixelSize(std::max(1, static_cast<int>(std::lround(spec.pointSize * recording.dpi / 72.0))));
+            font.setPixelSize(std::max(1, static_cast<int>(std::lround(wanted.pointSize * recording.dpi / 72.0))));
             painter.setFont(font);
             break;
         }

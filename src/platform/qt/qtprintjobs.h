@@ -18,8 +18,8 @@ class QPagedPaintDevice;
 
 namespace platform::qt {
 
-// The Qt font of a font spec (size in points).
-QFont QtFont(const FontSpec& spec);
+// The Qt font of a font wanted (size in points).
+QFont QtFont(const FontSpec& wanted);
 
 // Real metrics of the machine's fonts at any resolution.
 class QtFontMeasurer final : public FontMeasurer {
